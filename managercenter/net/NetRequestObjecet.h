@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QSslError;
+
+// One HTTP exchange with the platform's servers, plus the module's JSON and
+// text utilities.
+//
+// A page creates one object per call with itself as parent and connects
+// loadSuccess (and loadFail / loadFinish where needed). The object unpacks
+// the {"code","message","data"} envelope, raises the shared alerts for
+// refused requests (405) and tells the host about a lost login (400) unless
+// disableAlert() was called, and broadcasts "request_fail" on the host bus
+// for every envelope failure. It stays alive until its parent goes.
+//
+// Every transfer ends: one that makes no progress for
+// HostSettings::RequestTimeoutMs ends as a network error, i.e.
+// loadFail(0, ...) followed by loadFinish(). TLS certificates are verified;
+// errors are accepted only for hosts HostSettings::allowTlsErrorsFor() names.
+class NetRequestObjecet : public QObject
+{
+    Q_OBJECT
+public:
+    enum HttpMethod { Post = 0, Get = 1, Delete = 2, Put = 3 };
+    // Anything other than Form and Json sends no content type.
+    enum ContentKind { Form = 0, Json = 1, NoContentType = 2 };
+
+    explicit NetRequestObjecet(QObject *parent = nullptr);
+    ~NetRequestObjecet() override;
+
+    // Builds and sends one request. Form bodies and query strings are not
+    // percent-encoded, except that "%", "&", "=", "+" and "#" inside keys and
+    // values are escaped so a value can never add or change a parameter.
+    // With contentKind Json the params may be a map, a list or ready JSON text.
+    //
+    // newApi: some pages pass true for the platform's newer endpoints
+    // (omp/, lmai/, Mcitys/...). It is recorded (isNewApi()) and changes
+    // nothing on the wire: session headers and cookie go with every call.
+    QNetworkReply *request(const QString &url, const QVariant &params = QVariant(),
+                           int method = Post, int contentKind = Form, bool newApi = false);
+    // Form content type with a ready body; method Get sends a GET (body
+    // dropped), any other method POSTs the body.
+    QNetworkReply *requestBody(const QString &url, const QByteArray &body = QByteArray(),
+                               int method = Post);
+    QNetworkReply *postForm(const QString &url, const QVariantMap &params);
+    // Multipart POST of one file under fieldName plus the form fields.
+    // The reply is reported through fileUploadSuccess(address) / loadFail.
+    // Returns nullptr (after loadFail(0, "文件打开失败！") and loadFinish())
+    // when the file cannot be read.
+    QNetworkReply *uploadFile(const QString &url, const QString &filePath,
+                              const QString &fieldName, const QVariantMap &fields = QVariantMap());
+    // GET of a file into folder. An empty fileName becomes
+    // "<md5 of url>-<last path segment>". A name that would leave folder
+    // ("..", absolute paths, drive letters) is refused: loadFail(0, ...) and
+    // loadFinish(), nothing written. A file that cannot be written also ends
+    // in loadFail(0, ...) rather than a false success.
+    void downloadFile(const QString &folder, const QString &url, const QString &fileName = QString());
+    // No alert and no lost-login notice for this object's replies.
+    void disableAlert();
+    // Raw mode hands the reply body over unparsed (loadSuccessFromExternalAPI).
+    void setRawMode(bool raw);
+
+    QNetworkAccessManager *manager() const { return m_manager; }
+    QString url() const { return m_url; }
+    QByteArray body() const { return m_body; }
+    QString rawReply() const { return m_rawReply; }
+    int method() const { return m_method; }
+    int contentKind() const { return m_contentKind; }
+    bool isRawMode() const { return m_rawMode; }
+    QString message() const { return m_message; }
+    bool isShowAlert() const { return m_showAlert; }
+    QString savePath() const { return m_savePath; }
+    bool isNewApi() const { return m_newApi; }
+
+    // --- utilities ---
+    // JSON object text -> map (empty when not an object).
+    static QVariantMap jsonToMap(const QString &json);
+    // JSON array text -> one map per object element (others skipped).
+    static QList<QVariantMap> jsonToMapList(const QString &json);
+    static QString mapToJson(const QVariantMap &map);
+    static QString listToJson(const QVariantList &list);
+    static QString mapListToJson(const QList<QVariantMap> &list);
+    // Lower-case hex MD5 of the text's Latin-1 bytes.
+    static QString md5Hex(const QString &text);
+    static QString bytesToString(const QByteArray &bytes);
+    static QByteArray stringToBytes(const QString &text);
+    // All white space removed.
+    static QString removeBlank(const QString &text);
+    // Text scrambler of the local cache. Runs only when password or
+    // DataCenter::KVFUCNTIONPASSWORD equals HostSettings::ScramblerUnlockValue;
+    // otherwise (and for an empty text) returns "".
+    static QString scramble(const QString &text, const QString &password = QString());
+    static QString unscramble(const QString &text, const QString &password = QString());
+
+    // Form encoding of a map as "k=v&k=v" (see request()); exposed for pages
+    // that build ready bodies for requestBody().
+    static QString formPairs(const QVariantMap &params);
+    // Escapes only the characters that would split or change a pair.
+    static QString escapeFormText(const QString &text);
+
+signals:
+    void loadFinish();
+    void loadSuccess(QJsonValue result);
+    void loadSuccessFromExternalAPI(QByteArray result);
+    void loadFail(int code, QString msg);
+    void fileUploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+    void fileUploadSuccess(QString address);
+    void fileDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void downloadFileSuccess(QString filename);
+
+public slots:
+    void loadResult(QNetworkReply *reply);
+    void downloadFileDeal(QNetworkReply *reply);
+
+private:
+    enum class EnvelopeMode { Request, Upload };
+    void prepareHeaders(QNetworkRequest &req) const;
+    void applyTransportPolicy(QNetworkRequest &req) const;
+    void connectTls(QNetworkAccessManager *manager);
+    QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
+    void handleEnvelope(QNetworkReply *reply, EnvelopeMode mode);
+    void reportFailure(int code);
+    void uploadFinished(QNetworkReply *reply);
+    bool checkUrl(const QString &url) const;
+
+    QPointer<QNetworkAccessManager> m_manager;
+    QString m_url;
+    QByteArray m_body;
+    QString m_rawReply;
+    int m_method = Post;
+    int m_contentKind = Form;
+    bool m_rawMode = false;
+    QString m_message;
+    bool m_showAlert = true;
+    QString m_savePath;
+    bool m_newApi = false;
+};
