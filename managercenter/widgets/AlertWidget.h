@@ -57,15 +57,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void reject() override;
 
 private:
     void arrangeButtons(int buttonSet);
-    void finish(void (AlertWidget::*signal)(bool));
+    void finish(void (AlertWidget::*signal)(bool), int result);
 
     Ui::AlertWidget *ui;
     int m_kind = 0;
     bool m_titleSet = false;
     bool m_dragging = false;
     bool m_finished = false;
+    bool m_inExec = false;
     QPoint m_dragOffset;
 };
