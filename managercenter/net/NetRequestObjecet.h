@@ -71,7 +71,7 @@ public:
     // Raw mode hands the reply body over unparsed (loadSuccessFromExternalAPI).
     void setRawMode(bool raw);
 
-    QNetworkAccessManager *manager() const { return m_manager; }
+    QNetworkAccessManager *manager() const;
     QString url() const { return m_url; }
     QByteArray body() const { return m_body; }
     QString rawReply() const { return m_rawReply; }
@@ -108,6 +108,13 @@ public:
     static QString formPairs(const QVariantMap &params);
     // Escapes only the characters that would split or change a pair.
     static QString escapeFormText(const QString &text);
+    // A file name from a server stays inside its folder: no "..", no
+    // absolute path, no drive letter, no empty name.
+    static bool isSafeFileName(const QString &name);
+    // The scrambler's character rearrangement and its inverse (texts of
+    // fewer than 5 characters stay as they are).
+    static QString scrambleOrder(const QString &s);
+    static QString unscrambleOrder(const QString &s);
 
 signals:
     void loadFinish();
@@ -130,7 +137,6 @@ private:
     void connectTls(QNetworkAccessManager *manager);
     QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
     void handleEnvelope(QNetworkReply *reply, EnvelopeMode mode);
-    void reportFailure(int code);
     void uploadFinished(QNetworkReply *reply);
     bool checkUrl(const QString &url) const;
 
@@ -145,4 +151,8 @@ private:
     bool m_showAlert = true;
     QString m_savePath;
     bool m_newApi = false;
+    // A redirect page is followed once per call; a server answering the
+    // re-sent request with another one cannot loop us.
+    int m_redirectsLeft = 1;
+    bool m_resending = false;
 };

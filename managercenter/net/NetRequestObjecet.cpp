@@ -1,0 +1,619 @@
+#include "NetRequestObjecet.h"
+
+#include "AlertWidget.h"
+#include "Base_URL.h"
+#include "CommonSignalTool.h"
+#include "DataCenter.h"
+#include "HostSettings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// Text of a form value; false for types a form cannot carry.
+bool formValueText(const QVariant &v, QString *out)
+{
+    switch (v.userType()) {
+    case QMetaType::QString:
+        *out = v.toString();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        *out = v.toString();
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        *out = QString::number(v.toDouble(), 'g', 6);
+        return true;
+    case QMetaType::Bool:
+        *out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray jsonText(const QVariant &params)
+{
+    const int t = params.userType();
+    if (t == QMetaType::QVariantList || t == QMetaType::QStringList)
+        return QJsonDocument(QJsonArray::fromVariantList(params.toList())).toJson(QJsonDocument::Compact);
+    if (t == QMetaType::QVariantMap)
+        return QJsonDocument(QJsonObject::fromVariantMap(params.toMap())).toJson(QJsonDocument::Compact);
+    if (t == QMetaType::QString)
+        return params.toString().toUtf8();
+    if (t == qMetaTypeId<QList<QVariantMap>>()) {
+        QJsonArray a;
+        for (const QVariantMap &m : params.value<QList<QVariantMap>>())
+            a.append(QJsonObject::fromVariantMap(m));
+        return QJsonDocument(a).toJson(QJsonDocument::Compact);
+    }
+    if (t == QMetaType::QJsonObject)
+        return QJsonDocument(params.toJsonObject()).toJson(QJsonDocument::Compact);
+    if (t == QMetaType::QJsonArray)
+        return QJsonDocument(params.toJsonArray()).toJson(QJsonDocument::Compact);
+    if (t == QMetaType::QJsonDocument)
+        return params.toJsonDocument().toJson(QJsonDocument::Compact);
+    return QByteArray();
+}
+
+bool unlocked(const QString &password)
+{
+    const QString &key = HostSettings::ScramblerUnlockValue;
+    if (key.isEmpty())
+        return false;
+    return password == key || DataCenter::KVFUCNTIONPASSWORD == key;
+}
+
+QByteArray xor8(QByteArray bytes)
+{
+    for (char &c : bytes)
+        c = char(c ^ 8);
+    return bytes;
+}
+
+} // namespace
+
+NetRequestObjecet::NetRequestObjecet(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("NetRequestObjecet"));
+    // Owned by this object rather than by the page: the manager and its
+    // replies then never outlive the object whose slots handle them.
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &NetRequestObjecet::loadResult);
+    connectTls(m_manager);
+}
+
+NetRequestObjecet::~NetRequestObjecet() = default;
+
+QNetworkAccessManager *NetRequestObjecet::manager() const
+{
+    return m_manager.data();
+}
+
+void NetRequestObjecet::connectTls(QNetworkAccessManager *manager)
+{
+#ifndef QT_NO_SSL
+    connect(manager, &QNetworkAccessManager::sslErrors, this,
+            [](QNetworkReply *reply, const QList<QSslError> &errors) {
+                // Verified by default; only named development hosts may
+                // present certificates we cannot check.
+                if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
+                    reply->ignoreSslErrors(errors);
+            });
+#else
+    Q_UNUSED(manager)
+#endif
+}
+
+bool NetRequestObjecet::checkUrl(const QString &url) const
+{
+    if (url.contains(QLatin1String("192.")) || url.contains(QLatin1String("test01."))
+        || url.contains(QLatin1String("test02."))) {
+        AlertWidget::error(QStringLiteral("接口使用错误！"));
+        return false;
+    }
+    return true;
+}
+
+void NetRequestObjecet::applyTransportPolicy(QNetworkRequest &req) const
+{
+    // A stalled transfer ends as OperationCanceledError, i.e. a network
+    // error: no waiting overlay stays up forever.
+    if (HostSettings::RequestTimeoutMs > 0)
+        req.setTransferTimeout(HostSettings::RequestTimeoutMs);
+}
+
+void NetRequestObjecet::prepareHeaders(QNetworkRequest &req) const
+{
+    for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it)
+        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    req.setRawHeader("dump", "3");
+    const QVariant &cookie = DataCenter::CookieVar;
+    if (cookie.userType() == qMetaTypeId<QList<QNetworkCookie>>()) {
+        req.setHeader(QNetworkRequest::CookieHeader, cookie);
+    } else if (cookie.userType() == qMetaTypeId<QNetworkCookie>()) {
+        req.setHeader(QNetworkRequest::CookieHeader,
+                      QVariant::fromValue(QList<QNetworkCookie>{cookie.value<QNetworkCookie>()}));
+    } else if (cookie.isValid() && !cookie.toString().isEmpty()) {
+        // The host may keep the cookie as ready header text.
+        req.setRawHeader("Cookie", cookie.toString().toUtf8());
+    }
+    applyTransportPolicy(req);
+}
+
+QNetworkReply *NetRequestObjecet::send(const QNetworkRequest &req, int method, const QByteArray &body)
+{
+    switch (method) {
+    case Get:
+        return m_manager->get(req);
+    case Delete:
+        return m_manager->deleteResource(req);
+    case Put:
+        return m_manager->put(req, body);
+    default:
+        return m_manager->post(req, body);
+    }
+}
+
+QString NetRequestObjecet::escapeFormText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '%':
+            out += QLatin1String("%25");
+            break;
+        case '&':
+            out += QLatin1String("%26");
+            break;
+        case '=':
+            out += QLatin1String("%3D");
+            break;
+        case '+':
+            out += QLatin1String("%2B");
+            break;
+        case '#':
+            out += QLatin1String("%23");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString NetRequestObjecet::formPairs(const QVariantMap &params)
+{
+    QStringList pairs;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString value;
+        if (!formValueText(it.value(), &value))
+            continue;
+        pairs << QStringLiteral("%1=%2").arg(escapeFormText(it.key()), escapeFormText(value));
+    }
+    return pairs.join(QLatin1Char('&'));
+}
+
+QNetworkReply *NetRequestObjecet::request(const QString &url, const QVariant &params, int method,
+                                          int contentKind, bool newApi)
+{
+    m_url = url;
+    m_method = method;
+    m_contentKind = contentKind;
+    m_newApi = newApi;
+    if (!m_resending)
+        m_redirectsLeft = 1;
+    if (!m_manager)
+        return nullptr;
+    checkUrl(url);
+
+    QNetworkRequest req;
+    prepareHeaders(req);
+    if (contentKind == Form)
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    else if (contentKind == Json)
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+
+    QString pairs;
+    QByteArray json;
+    if (contentKind == Form)
+        pairs = formPairs(params.toMap());
+    else
+        json = jsonText(params);
+
+    QString finalUrl = url;
+    QByteArray body;
+    if (method == Get || method == Delete) {
+        if (!pairs.isEmpty())
+            finalUrl += (finalUrl.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + pairs;
+    } else {
+        body = !json.isEmpty() ? json : (contentKind == Form ? pairs.toUtf8() : QByteArray());
+    }
+    req.setUrl(QUrl(finalUrl));
+    m_url = finalUrl;
+    m_body = body;
+    return send(req, method, body);
+}
+
+QNetworkReply *NetRequestObjecet::requestBody(const QString &url, const QByteArray &body, int method)
+{
+    m_url = url;
+    m_method = method == Get ? Get : Post;
+    m_contentKind = Form;
+    if (!m_resending)
+        m_redirectsLeft = 1;
+    if (!m_manager)
+        return nullptr;
+    checkUrl(url);
+
+    QNetworkRequest req(QUrl{url});
+    prepareHeaders(req);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    m_body = m_method == Get ? QByteArray() : body;
+    return send(req, m_method, m_body);
+}
+
+QNetworkReply *NetRequestObjecet::postForm(const QString &url, const QVariantMap &params)
+{
+    return request(url, params, Post, Form);
+}
+
+void NetRequestObjecet::disableAlert()
+{
+    m_showAlert = false;
+}
+
+void NetRequestObjecet::setRawMode(bool raw)
+{
+    m_rawMode = raw;
+}
+
+void NetRequestObjecet::loadResult(QNetworkReply *reply)
+{
+    if (!reply || !m_manager)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
+                                     .arg(status)
+                                     .arg(reply->errorString(), reply->url().toString());
+        emit loadFail(0, reply->errorString());
+    } else {
+        handleEnvelope(reply, EnvelopeMode::Request);
+    }
+    emit loadFinish();
+    reply->deleteLater();
+}
+
+void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
+{
+    const QByteArray bytes = reply->readAll();
+    m_rawReply = QString::fromUtf8(bytes);
+    if (mode == EnvelopeMode::Request && m_rawMode) {
+        emit loadSuccessFromExternalAPI(bytes);
+        return;
+    }
+    const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
+    const QJsonValue codeValue = envelope.value(QStringLiteral("code"));
+    int code = 0;
+    if (codeValue.isDouble())
+        code = codeValue.toInt();
+    else if (codeValue.isString())
+        code = codeValue.toString().trimmed().toInt();
+    QJsonValue data = envelope.value(QStringLiteral("data"));
+    m_message = envelope.value(QStringLiteral("message")).toString();
+    // The URL this reply answers; a re-send below replaces m_url.
+    const QString failedUrl = m_url;
+
+    if (code == 200) {
+        if (mode == EnvelopeMode::Upload) {
+            emit fileUploadSuccess(m_message);
+        } else {
+            if (data.isNull() || data.isUndefined())
+                data = QString();
+            emit loadSuccess(data);
+        }
+        return;
+    }
+    if (code == 405 && !m_message.isEmpty()) {
+        if (m_showAlert)
+            AlertWidget::warn(m_message);
+    } else if (code == 400 && !m_message.isEmpty()) {
+        if (m_showAlert) {
+            DataCenter::UserOnline = false;
+            CommonSignalTool::Instance()->send_lostLogin(
+                QVariantMap{{QStringLiteral("use"), QStringLiteral("again_login")},
+                            {QStringLiteral("message"), m_message}},
+                nullptr);
+        }
+    } else if (mode == EnvelopeMode::Upload) {
+        if (m_showAlert)
+            AlertWidget::error(QStringLiteral("上传文件失败！"));
+    } else if (m_rawReply.contains(QLatin1String("Object moved"))) {
+        static const QString opening = QStringLiteral("<a href=\"");
+        const int start = m_rawReply.indexOf(opening);
+        const int from = start + opening.size();
+        const int end = start < 0 ? -1 : m_rawReply.indexOf(QLatin1Char('"'), from);
+        if (end >= 0 && m_redirectsLeft > 0) {
+            QString target = m_rawReply.mid(from, end - from);
+            if (target.size() > 1 && target.startsWith(QLatin1Char('/')))
+                target.remove(0, 1);
+            const QString base = Base_URL::AppServerBase();
+            if (!base.isEmpty()) {
+                --m_redirectsLeft;
+                m_resending = true;
+                requestBody(QStringLiteral("%1%2").arg(base, target), QByteArray(), Post);
+                m_resending = false;
+            }
+        }
+    }
+
+    emit loadFail(code, m_message);
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("request_fail"),
+                                                 QVariantMap{{QStringLiteral("code"), code},
+                                                             {QStringLiteral("message"), m_message},
+                                                             {QStringLiteral("isShowAlert"), m_showAlert},
+                                                             {QStringLiteral("url"), failedUrl}},
+                                                 nullptr);
+}
+
+QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &filePath,
+                                             const QString &fieldName, const QVariantMap &fields)
+{
+    m_url = url;
+    m_method = Post;
+    checkUrl(url);
+
+    auto file = new QFile(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        m_message = QStringLiteral("文件打开失败！");
+        emit loadFail(0, m_message);
+        emit loadFinish();
+        return nullptr;
+    }
+
+    auto multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        QString value;
+        if (!formValueText(it.value(), &value))
+            continue;
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(it.key()));
+        part.setBody(value.toUtf8());
+        multi->append(part);
+    }
+    QString name = filePath.split(QLatin1Char('/')).last();
+    if (name.isEmpty())
+        name = QStringLiteral("filename.jpg");
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(fieldName, name));
+    filePart.setBodyDevice(file);
+    file->setParent(multi);
+    multi->append(filePart);
+
+    QNetworkRequest req(QUrl{url});
+    prepareHeaders(req);
+    auto manager = new QNetworkAccessManager(this);
+    connectTls(manager);
+    QNetworkReply *reply = manager->post(req, multi);
+    multi->setParent(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, &NetRequestObjecet::fileUploadProgress);
+    connect(manager, &QNetworkAccessManager::finished, this, [this, manager](QNetworkReply *r) {
+        uploadFinished(r);
+        manager->deleteLater();
+    });
+    return reply;
+}
+
+void NetRequestObjecet::uploadFinished(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
+                                     .arg(status)
+                                     .arg(reply->errorString(), reply->url().toString());
+        if (m_showAlert)
+            AlertWidget::error(QStringLiteral("上传文件错误！"));
+        emit loadFail(0, reply->errorString());
+    } else {
+        handleEnvelope(reply, EnvelopeMode::Upload);
+    }
+    emit loadFinish();
+    reply->deleteLater();
+}
+
+bool NetRequestObjecet::isSafeFileName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/')))
+        return false;
+    // "C:..." is absolute (or drive-relative) on Windows.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(n).hasMatch())
+        return false;
+    const QStringList parts = n.split(QLatin1Char('/'));
+    for (const QString &p : parts) {
+        if (p == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+void NetRequestObjecet::downloadFile(const QString &folder, const QString &url, const QString &fileName)
+{
+    if (url.isEmpty()) {
+        emit loadFinish();
+        return;
+    }
+    QString u = removeBlank(url);
+    if (!u.contains(QLatin1String("http://")) && !u.contains(QLatin1String("https://")))
+        u = QStringLiteral("http://%1").arg(u);
+    m_url = u;
+
+    QString name = fileName;
+    if (name.isEmpty()) {
+        const QString lastSegment = u.split(QLatin1Char('?')).first().split(QLatin1Char('/')).last();
+        name = QStringLiteral("%1-%2").arg(md5Hex(u), lastSegment);
+    }
+    if (!isSafeFileName(name)) {
+        m_message = QStringLiteral("文件名称不合法，已拒绝下载：%1").arg(name);
+        emit loadFail(0, m_message);
+        emit loadFinish();
+        return;
+    }
+    m_savePath = QStringLiteral("%1/%2").arg(folder, name);
+
+    auto manager = new QNetworkAccessManager(this);
+    connectTls(manager);
+    QNetworkRequest req(QUrl{u});
+    req.setRawHeader("dump", "3");
+    applyTransportPolicy(req);
+    connect(manager, &QNetworkAccessManager::finished, this, &NetRequestObjecet::downloadFileDeal);
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    QNetworkReply *reply = manager->get(req);
+    connect(reply, &QNetworkReply::downloadProgress, this, &NetRequestObjecet::fileDownloadProgress);
+}
+
+void NetRequestObjecet::downloadFileDeal(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    if (reply->error() == QNetworkReply::NoError) {
+        QFile file(m_savePath);
+        if (file.open(QIODevice::WriteOnly) && file.write(reply->readAll()) >= 0 && file.flush()) {
+            file.close();
+            emit downloadFileSuccess(m_savePath);
+        } else {
+            // Reporting success for a file that was never written would send
+            // the caller off to open nothing.
+            m_message = QStringLiteral("文件保存失败：%1").arg(m_savePath);
+            emit loadFail(0, m_message);
+        }
+    } else {
+        m_message = reply->errorString();
+    }
+    emit loadFinish();
+    reply->deleteLater();
+}
+
+QVariantMap NetRequestObjecet::jsonToMap(const QString &json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+}
+
+QList<QVariantMap> NetRequestObjecet::jsonToMapList(const QString &json)
+{
+    QList<QVariantMap> list;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    if (!doc.isArray())
+        return list;
+    const QJsonArray array = doc.array();
+    for (const QJsonValue &v : array) {
+        if (v.isObject())
+            list.append(v.toObject().toVariantMap());
+    }
+    return list;
+}
+
+QString NetRequestObjecet::mapToJson(const QVariantMap &map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+QString NetRequestObjecet::listToJson(const QVariantList &list)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(list)).toJson(QJsonDocument::Compact));
+}
+
+QString NetRequestObjecet::mapListToJson(const QList<QVariantMap> &list)
+{
+    QJsonArray array;
+    for (const QVariantMap &m : list)
+        array.append(QJsonObject::fromVariantMap(m));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QString NetRequestObjecet::md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+QString NetRequestObjecet::bytesToString(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QString() : QString::fromUtf8(bytes);
+}
+
+QByteArray NetRequestObjecet::stringToBytes(const QString &text)
+{
+    return text.isEmpty() ? QByteArray() : text.toUtf8();
+}
+
+QString NetRequestObjecet::removeBlank(const QString &text)
+{
+    return text.simplified().remove(QLatin1Char(' '));
+}
+
+QString NetRequestObjecet::scrambleOrder(const QString &s)
+{
+    const int n = s.size();
+    if (n >= 10)
+        return s.left(3) + s.right(2) + s.mid(3, n - 5);
+    if (n >= 5)
+        return s.left(1) + s.right(3) + s.mid(1, n - 4);
+    return s;
+}
+
+QString NetRequestObjecet::unscrambleOrder(const QString &s)
+{
+    const int n = s.size();
+    if (n >= 10)
+        return s.left(3) + s.right(n - 5) + s.mid(3, 2);
+    if (n >= 5)
+        return s.left(1) + s.right(n - 4) + s.mid(1, 3);
+    return s;
+}
+
+QString NetRequestObjecet::scramble(const QString &text, const QString &password)
+{
+    if (text.isEmpty() || !unlocked(password))
+        return QString();
+    const QByteArray once = xor8(text.toUtf8().toBase64());
+    return scrambleOrder(QString::fromLatin1(once.toBase64()));
+}
+
+QString NetRequestObjecet::unscramble(const QString &text, const QString &password)
+{
+    if (text.isEmpty() || !unlocked(password))
+        return QString();
+    const QByteArray outer = QByteArray::fromBase64(unscrambleOrder(text).toLatin1());
+    return QString::fromUtf8(QByteArray::fromBase64(xor8(outer)));
+}
