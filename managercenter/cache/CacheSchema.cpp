@@ -1,0 +1,206 @@
+#include "CacheSchema.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace cacheschema {
+
+const QList<Column> &houseColumns()
+{
+    static const QList<Column> cols = {
+#define KV_HOUSE_COLUMN_ENTRY(ctype, name, sqltype) {QStringLiteral(#name), QStringLiteral(sqltype)},
+        KV_HOUSE_COLUMNS(KV_HOUSE_COLUMN_ENTRY)
+#undef KV_HOUSE_COLUMN_ENTRY
+    };
+    return cols;
+}
+
+const QList<Column> &communityColumns()
+{
+    static const QList<Column> cols = {
+#define KV_COMMUNITY_COLUMN_ENTRY(name, sqltype) {QStringLiteral(#name), QStringLiteral(sqltype)},
+        KV_COMMUNITY_COLUMNS(KV_COMMUNITY_COLUMN_ENTRY)
+#undef KV_COMMUNITY_COLUMN_ENTRY
+    };
+    return cols;
+}
+
+static QStringList names(const QList<Column> &cols)
+{
+    QStringList out;
+    out.reserve(cols.size());
+    for (const Column &c : cols)
+        out << c.key;
+    return out;
+}
+
+QStringList houseColumnNames()
+{
+    static const QStringList n = names(houseColumns());
+    return n;
+}
+
+QStringList communityColumnNames()
+{
+    static const QStringList n = names(communityColumns());
+    return n;
+}
+
+QJsonArray columnsJson(const QList<Column> &columns)
+{
+    QJsonArray arr;
+    for (const Column &c : columns)
+        arr.append(QJsonObject{{QStringLiteral("key"), c.key}, {QStringLiteral("type"), c.type}});
+    return arr;
+}
+
+QString columnDefinition(const QList<Column> &columns)
+{
+    QStringList parts;
+    for (const Column &c : columns) {
+        if (c.key == QLatin1String("id"))
+            parts << QStringLiteral("%1 %2 unique").arg(c.key, c.type);
+        else
+            parts << QStringLiteral("%1 %2").arg(c.key, c.type);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+const QStringList &baseMessageColumns()
+{
+    static const QStringList cols = QStringLiteral(
+        "id,zhuangxiu,fangchan,housetype,tag,area,job,property1,property2,traffic,renttag,saletag,payway,storelist,"
+        "stafflist,applist,cloudrefreshtime,cloudarea,leftapp,clouditem,hutype,salecontractshowsort,"
+        "rentcontractshowsort,customersaleset,customerrentset,customerbaseset,elecontractset,salecontractset,"
+        "rentcontractset,customernewhouseset,callbabybaseset,contrct_step,watchcommunitys,oaauth,housesource")
+                                        .split(QLatin1Char(','));
+    return cols;
+}
+
+const QStringList &houseBookSetColumns()
+{
+    static const QStringList cols = QStringLiteral(
+        "item,page,enterfresh,housepush,houserepeat,myrentsearch,myrentshow,mysalesearch,mysaleshow,readhistory,"
+        "likehistory,noticehistory,bookset,salexiezuoset,rentxiezuoset,id")
+                                        .split(QLatin1Char(','));
+    return cols;
+}
+
+const QStringList &userColumns()
+{
+    static const QStringList cols = {QStringLiteral("phone"), QStringLiteral("init"), QStringLiteral("userauth"),
+                                     QStringLiteral("bumens")};
+    return cols;
+}
+
+const QStringList &cityHouseSetColumns()
+{
+    static const QStringList cols = {QStringLiteral("id"), QStringLiteral("showsort"), QStringLiteral("searchsort")};
+    return cols;
+}
+
+const QStringList &companyConfigColumns()
+{
+    static const QStringList cols = QStringLiteral(
+        "id,lastupdatatime,community_lastupdatatime,companyid,version,house_add_key,community_add_key,building")
+                                        .split(QLatin1Char(','));
+    return cols;
+}
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return re.match(name).hasMatch();
+}
+
+bool isColumnType(const QString &type)
+{
+    static const QStringList types = {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("varchar"),
+                                      QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("text")};
+    return types.contains(type.toLower());
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    default:
+        return QString();
+    }
+}
+
+QJsonValue parseJson(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QJsonValue();
+    if (t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('['))) {
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(t.toUtf8(), &err);
+        if (err.error == QJsonParseError::NoError)
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
+    return QJsonValue(text);
+}
+
+QString normalizeTime(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.size() < 8 || !t.at(0).isDigit())
+        return text;
+    t.replace(QLatin1Char('-'), QLatin1Char('/'));
+    static const QStringList forms = {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/M/d H:mm:ss"),
+                                      QStringLiteral("yyyy/MM/dd HH:mm"), QStringLiteral("yyyy/M/d H:mm")};
+    for (const QString &f : forms) {
+        const QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid())
+            return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    return text;
+}
+
+bool toInt(const QVariant &value, qint64 *out)
+{
+    bool ok = false;
+    qint64 v = 0;
+    switch (int(value.type())) {
+    case QVariant::Int:
+    case QVariant::LongLong:
+    case QVariant::UInt:
+    case QVariant::ULongLong:
+        v = value.toLongLong(&ok);
+        break;
+    case QVariant::Double: {
+        const double d = value.toDouble();
+        ok = d == double(qint64(d));
+        v = qint64(d);
+        break;
+    }
+    case QVariant::Bool:
+        v = value.toBool() ? 1 : 0;
+        ok = true;
+        break;
+    default:
+        v = value.toString().trimmed().toLongLong(&ok, 10);
+        break;
+    }
+    if (ok && out)
+        *out = v;
+    return ok;
+}
+
+} // namespace cacheschema
