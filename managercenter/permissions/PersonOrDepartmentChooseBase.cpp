@@ -1,0 +1,496 @@
+#include "PersonOrDepartmentChooseBase.h"
+#include "ui_PersonOrDepartmentChooseForm.h"
+
+#include "AlertWidget.h"
+#include "NetRequestObjecet.h"
+#include "PersonOrDepartmentHadChooseItemView.h"
+#include "PersonOrDepartmentItemView.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QStyle>
+
+namespace {
+void setChooseProperty(QWidget *label, bool current)
+{
+    label->setProperty("choose", current ? "true" : "false");
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+} // namespace
+
+PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool showSubBox, bool jointSale)
+    : QWidget(parent), ui(new Ui::PersonOrDepartmentChooseForm), m_jointSale(jointSale), m_showSubBox(showSubBox)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    qRegisterMetaType<DepartmentChoose_Model::ItemData>();
+    qRegisterMetaType<DepartmentChoose_Model::NavTabData>();
+
+    ui->checkBox_only_chooseContent->setVisible(showSubBox);
+    ui->checkBox_only_chooseContent->setChecked(!showSubBox);
+    ui->listWidget_choose->setMoreButtonVisible(false);
+    ui->listWidget_had->setMoreButtonVisible(false);
+    ui->listWidget_had->showNoDataPage();
+    m_navTabs.append(NavTabData{rootTabName(), 0, 0});
+    refreshNavLabels();
+
+    connect(ui->pushButton_cancel, &QPushButton::clicked, this, &PersonOrDepartmentChooseBase::closeWidget);
+    connect(ui->pushButton_sure, &QPushButton::clicked, this, &PersonOrDepartmentChooseBase::submitData);
+    connect(ui->pushButton_back, &QPushButton::clicked, this, [this] {
+        clearSearch();
+        initCompany();
+    });
+    connect(ui->checkBox_allChoose, &QCheckBox::clicked, this, &PersonOrDepartmentChooseBase::allChoose);
+    connect(ui->checkBox_only_chooseContent, &QCheckBox::toggled, this, &PersonOrDepartmentChooseBase::showRightChooseView);
+    connect(ui->label_bumen_first, &OmitLabel::click, this, [this] { navTabClick(0); });
+    connect(ui->label_bumen_second, &OmitLabel::click, this, [this] { navTabClick(1); });
+    connect(ui->label_bumen_third, &OmitLabel::click, this, [this] { navTabClick(2); });
+    connect(ui->lineEdit_search, &CustomLineEdit::valueChange, this, [this](const QString &text) {
+        const QString key = NetRequestObjecet::removeBlank(text);
+        if (key == m_searchText)
+            return;
+        m_searchText = key;
+        initCompany();
+    });
+}
+
+PersonOrDepartmentChooseBase::~PersonOrDepartmentChooseBase()
+{
+    delete ui;
+}
+
+QString PersonOrDepartmentChooseBase::rootTabName()
+{
+    return QStringLiteral("组织架构");
+}
+
+void PersonOrDepartmentChooseBase::setHadChooseData(const QList<QVariantMap> &entries)
+{
+    m_chosen.clear();
+    for (const QVariantMap &m : entries) {
+        const ItemData item = changeDataFrom(m);
+        if (DepartmentChoose_Model::indexOf(m_chosen, item) < 0)
+            m_chosen.append(item);
+    }
+    showRightChooseView();
+    showListView();
+}
+
+void PersonOrDepartmentChooseBase::setChooseType(int type, bool multiple, int option)
+{
+    m_chooseType = type;
+    m_multiple = multiple;
+    m_option = option;
+    ui->label_choose_title->setText(multiple ? QStringLiteral("选择(多选)：") : QStringLiteral("选择(单选)："));
+    ui->checkBox_allChoose->setVisible(multiple);
+    ui->checkBox_allChoose->setChecked(false);
+    // One choice keeps only the first of the entries handed over.
+    if (!multiple && m_chosen.size() > 1)
+        m_chosen = m_chosen.mid(0, 1);
+    showRightChooseView();
+    initCompany();
+}
+
+void PersonOrDepartmentChooseBase::setDisableChooseData(const QList<QVariantMap> &entries)
+{
+    m_disabled.clear();
+    for (const QVariantMap &m : entries)
+        m_disabled.append(changeDataFrom(m));
+    showListView();
+}
+
+void PersonOrDepartmentChooseBase::setCanChooseDeptData(const QList<QVariantMap> &entries)
+{
+    m_limited.clear();
+    for (const QVariantMap &m : entries)
+        m_limited.append(changeDataFrom(m));
+    showListView();
+}
+
+QList<PersonOrDepartmentItemView *> PersonOrDepartmentChooseBase::itemViews() const
+{
+    QList<PersonOrDepartmentItemView *> out;
+    for (QWidget *w : ui->listWidget_choose->items()) {
+        if (auto *v = qobject_cast<PersonOrDepartmentItemView *>(w))
+            out << v;
+    }
+    return out;
+}
+
+QList<PersonOrDepartmentHadChooseItemView *> PersonOrDepartmentChooseBase::chosenViews() const
+{
+    QList<PersonOrDepartmentHadChooseItemView *> out;
+    for (QWidget *w : ui->listWidget_had->items()) {
+        if (auto *v = qobject_cast<PersonOrDepartmentHadChooseItemView *>(w))
+            out << v;
+    }
+    return out;
+}
+
+bool PersonOrDepartmentChooseBase::withDown() const
+{
+    return !ui->checkBox_only_chooseContent->isChecked();
+}
+
+void PersonOrDepartmentChooseBase::initCompany()
+{
+    m_navTabs.clear();
+    m_navTabs.append(NavTabData{rootTabName(), 0, 0});
+    refreshNavLabels();
+    requestLevel(m_navTabs.first());
+}
+
+void PersonOrDepartmentChooseBase::navTabClick(int index)
+{
+    const QList<int> shown = visibleTabIndexes();
+    if (index < 0 || index >= shown.size())
+        return;
+    const int tabIndex = shown.at(index);
+    if (tabIndex == m_navTabs.size() - 1)
+        return; // already there
+    updateNavTab(m_navTabs.at(tabIndex));
+}
+
+void PersonOrDepartmentChooseBase::updateNavTab(DepartmentChoose_Model::NavTabData chooseNav)
+{
+    int at = -1;
+    for (int i = 0; i < m_navTabs.size(); ++i) {
+        if (m_navTabs.at(i) == chooseNav) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return;
+    m_navTabs = m_navTabs.mid(0, at + 1);
+    clearSearch();
+    refreshNavLabels();
+    requestLevel(chooseNav);
+}
+
+void PersonOrDepartmentChooseBase::pushNavTab(const NavTabData &tab)
+{
+    // Going down leaves the search: the key would otherwise replace the
+    // department's own list by the company-wide matches again.
+    clearSearch();
+    m_navTabs.append(tab);
+    refreshNavLabels();
+    requestLevel(tab);
+}
+
+QString PersonOrDepartmentChooseBase::tagOf(const NavTabData &tab) const
+{
+    return QStringLiteral("%1/%2/%3").arg(tab.companyId).arg(tab.deptId).arg(m_searchText);
+}
+
+void PersonOrDepartmentChooseBase::requestLevel(const NavTabData &tab)
+{
+    QVariantMap params;
+    if (m_jointSale)
+        params.insert(QStringLiteral("companyid"), QString::number(tab.companyId));
+    params.insert(QStringLiteral("deptId"), QString::number(tab.deptId));
+    params.insert(QStringLiteral("appid"), appId());
+    params.insert(QStringLiteral("mdept"), 0);
+    if (!m_searchText.isEmpty())
+        params.insert(QStringLiteral("key"), m_searchText);
+
+    const QString tag = tagOf(tab);
+    m_currentTag = tag;
+    ui->listWidget_choose->showWaitPage();
+    auto *request = new NetRequestObjecet(this);
+    connect(request, &NetRequestObjecet::loadSuccess, this, [this, tag](const QJsonValue &v) { dealData(tag, v); });
+    // A failed request leaves the list as it was.
+    connect(request, &NetRequestObjecet::loadFail, this, [this, tag] {
+        if (tag != m_currentTag)
+            return;
+        if (m_items.isEmpty())
+            ui->listWidget_choose->showNoDataPage();
+        else
+            ui->listWidget_choose->showListPage();
+    });
+    request->request(levelUrl(), params, NetRequestObjecet::Get, NetRequestObjecet::Form);
+}
+
+void PersonOrDepartmentChooseBase::dealData(QString tag, QJsonValue value)
+{
+    // Replies of a level the user has already left are dropped.
+    if (tag != m_currentTag)
+        return;
+    const QJsonObject o = value.toObject();
+    QList<ItemData> items;
+    for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
+        if (d.isObject())
+            items.append(DepartmentChoose_Model::departmentFromJson(d.toObject()));
+    }
+    for (const QJsonValue &e : o.value(QStringLiteral("employee")).toArray()) {
+        if (e.isObject())
+            items.append(DepartmentChoose_Model::personFromJson(e.toObject()));
+    }
+    m_items = items;
+    ui->checkBox_allChoose->setChecked(false);
+    showListView();
+}
+
+bool PersonOrDepartmentChooseBase::mayChoose(const ItemData &item) const
+{
+    if (!item.isDepartment())
+        return true;
+    if (DepartmentChoose_Model::indexOf(m_disabled, item) >= 0)
+        return false;
+    return m_limited.isEmpty() || DepartmentChoose_Model::indexOf(m_limited, item) >= 0;
+}
+
+void PersonOrDepartmentChooseBase::showListView()
+{
+    ui->listWidget_choose->clearItems();
+    for (const ItemData &item : qAsConst(m_items)) {
+        PersonOrDepartmentItemView *view = createItemView();
+        view->setItemData(item);
+        // Type 2 picks people only; type 0 departments only.
+        const bool checkable = item.isDepartment() ? m_chooseType != 2 : m_chooseType != 0;
+        view->setCheckable(checkable);
+        view->setCheckEnabled(mayChoose(item));
+        view->setChecked(checkable && DepartmentChoose_Model::indexOf(m_chosen, item) >= 0);
+        connect(view, &PersonOrDepartmentItemView::checkChange, this, &PersonOrDepartmentChooseBase::checkChange);
+        connect(view, &PersonOrDepartmentItemView::downClick, this, [this](const ItemData &d) {
+            NavTabData tab;
+            tab.name = d.deptName;
+            tab.deptId = d.deptId;
+            tab.companyId = d.companyId;
+            pushNavTab(tab);
+        });
+        ui->listWidget_choose->addItem(view);
+    }
+    if (m_items.isEmpty())
+        ui->listWidget_choose->showNoDataPage();
+    else
+        ui->listWidget_choose->showListPage();
+}
+
+void PersonOrDepartmentChooseBase::allChoose()
+{
+    const bool check = ui->checkBox_allChoose->isChecked();
+    for (PersonOrDepartmentItemView *view : itemViews()) {
+        if (!view->isCheckable() || !view->isCheckEnabled() || view->isChecked() == check)
+            continue;
+        view->setChecked(check);
+        applyCheck(check, view->itemData(), view, true);
+    }
+    showRightChooseView();
+}
+
+void PersonOrDepartmentChooseBase::checkChange(bool check, DepartmentChoose_Model::ItemData model,
+                                               PersonOrDepartmentItemView *view)
+{
+    applyCheck(check, model, view, false);
+    showRightChooseView();
+}
+
+// Returns whether the tick was kept. quiet: several rows at once (select
+// all), so a refused department is skipped without an alert per row.
+bool PersonOrDepartmentChooseBase::applyCheck(bool check, const ItemData &item, PersonOrDepartmentItemView *view,
+                                              bool quiet)
+{
+    const int at = DepartmentChoose_Model::indexOf(m_chosen, item);
+    if (!check) {
+        if (at >= 0)
+            m_chosen.removeAt(at);
+        return true;
+    }
+    if (statisticsCheckEnabled() && item.isDepartment()
+        && (item.statisticsswitch == 1 || item.statisticsswitch == 2)) {
+        if (view)
+            view->setChecked(false);
+        if (!quiet)
+            AlertWidget::warn(item.statisticsswitch == 2 ? QStringLiteral("当前部门及下级部门不参数业务数据统计!")
+                                                         : QStringLiteral("当前部门不参数业务数据统计!"));
+        return false;
+    }
+    if (!m_multiple) {
+        // A second tick in single choice replaces the first.
+        m_chosen.clear();
+        for (PersonOrDepartmentItemView *other : itemViews()) {
+            if (other != view)
+                other->setChecked(false);
+        }
+    }
+    if (DepartmentChoose_Model::indexOf(m_chosen, item) < 0)
+        m_chosen.append(item);
+    return true;
+}
+
+void PersonOrDepartmentChooseBase::showRightChooseView()
+{
+    ui->listWidget_had->clearItems();
+    const bool down = withDown();
+    for (const ItemData &item : qAsConst(m_chosen)) {
+        if (item.hideData)
+            continue;
+        PersonOrDepartmentHadChooseItemView *view = createChosenView();
+        view->setItemData(item, down);
+        connect(view, &PersonOrDepartmentHadChooseItemView::deleteItem, this, &PersonOrDepartmentChooseBase::deleteHasChoose);
+        ui->listWidget_had->addItem(view);
+    }
+    if (ui->listWidget_had->count() == 0)
+        ui->listWidget_had->showNoDataPage();
+}
+
+void PersonOrDepartmentChooseBase::deleteHasChoose(DepartmentChoose_Model::ItemData model)
+{
+    const int at = DepartmentChoose_Model::indexOf(m_chosen, model);
+    if (at >= 0)
+        m_chosen.removeAt(at);
+    for (PersonOrDepartmentItemView *view : itemViews()) {
+        if (view->itemData().sameAs(model))
+            view->setChecked(false);
+    }
+    ui->checkBox_allChoose->setChecked(false);
+    showRightChooseView();
+}
+
+QVariantMap PersonOrDepartmentChooseBase::changeDataFrom(DepartmentChoose_Model::ItemData model)
+{
+    return DepartmentChoose_Model::toEntry(model, withDown(), m_jointSale);
+}
+
+DepartmentChoose_Model::ItemData PersonOrDepartmentChooseBase::changeDataFrom(QVariantMap map)
+{
+    return DepartmentChoose_Model::fromEntry(map);
+}
+
+void PersonOrDepartmentChooseBase::submitData()
+{
+    if (m_multiple && m_showSubBox && withDown()) {
+        QVariantList ids;
+        for (const ItemData &item : qAsConst(m_chosen)) {
+            if (item.isDepartment())
+                ids << item.deptId;
+        }
+        if (!ids.isEmpty()) {
+            downloadDownAllData(ids);
+            return;
+        }
+    }
+    emitChoice({});
+}
+
+void PersonOrDepartmentChooseBase::emitChoice(const QList<QVariantMap> &extra)
+{
+    const QString des = getDes();
+    QList<QVariantMap> entries;
+    for (const ItemData &item : qAsConst(m_chosen))
+        entries << changeDataFrom(item);
+    entries << extra;
+    if (m_multiple)
+        emit backChoose(entries, des);
+    else
+        emit backSingleChoose(entries.value(0), des);
+}
+
+QString PersonOrDepartmentChooseBase::getDes()
+{
+    QStringList names;
+    const bool down = withDown();
+    for (const ItemData &item : qAsConst(m_chosen)) {
+        if (item.isWholeCompany())
+            return QStringLiteral("全公司");
+        if (item.hideData)
+            continue;
+        if (item.isDepartment())
+            names << (down ? item.deptName + QStringLiteral("(含以下)") : item.deptName);
+        else
+            names << item.username;
+    }
+    return names.join(QStringLiteral("；"));
+}
+
+void PersonOrDepartmentChooseBase::downloadDownAllData(QVariantList ids)
+{
+    if (m_subRequest)
+        return; // one expansion at a time; a second click waits for it
+    QStringList parts;
+    for (const QVariant &id : ids)
+        parts << QString::number(id.toInt());
+    QVariantMap params;
+    params.insert(QStringLiteral("deptids"), parts.join(QLatin1Char(',')));
+    params.insert(QStringLiteral("appid"), appId());
+    params.insert(QStringLiteral("mdept"), 0);
+    auto *request = new NetRequestObjecet(this);
+    m_subRequest = request;
+    ui->pushButton_sure->setEnabled(false);
+    connect(request, &NetRequestObjecet::loadSuccess, this, &PersonOrDepartmentChooseBase::dealDownAllData);
+    connect(request, &NetRequestObjecet::loadFinish, this, [this, request] {
+        ui->pushButton_sure->setEnabled(true);
+        request->deleteLater();
+    });
+    request->request(subUrl(), params, NetRequestObjecet::Get, NetRequestObjecet::Form);
+}
+
+void PersonOrDepartmentChooseBase::dealDownAllData(QJsonValue value)
+{
+    const QJsonObject o = value.toObject();
+    QList<ItemData> added;
+    auto take = [&](const ItemData &raw) {
+        ItemData item = raw;
+        item.hideData = true; // kept for the caller, not listed
+        if (DepartmentChoose_Model::indexOf(m_chosen, item) < 0 && DepartmentChoose_Model::indexOf(added, item) < 0)
+            added.append(item);
+    };
+    for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
+        if (d.isObject())
+            take(DepartmentChoose_Model::departmentFromJson(d.toObject()));
+    }
+    for (const QJsonValue &u : o.value(QStringLiteral("user")).toArray()) {
+        if (u.isObject())
+            take(DepartmentChoose_Model::personFromJson(u.toObject()));
+    }
+    QList<QVariantMap> extra;
+    for (const ItemData &item : qAsConst(added))
+        extra << changeDataFrom(item);
+    emitChoice(extra);
+}
+
+QList<int> PersonOrDepartmentChooseBase::visibleTabIndexes() const
+{
+    // Three labels: the path up to three levels, else the top and the
+    // last two.
+    const int n = m_navTabs.size();
+    if (n <= 3) {
+        QList<int> all;
+        for (int i = 0; i < n; ++i)
+            all << i;
+        return all;
+    }
+    return {0, n - 2, n - 1};
+}
+
+void PersonOrDepartmentChooseBase::refreshNavLabels()
+{
+    OmitLabel *labels[] = {ui->label_bumen_first, ui->label_bumen_second, ui->label_bumen_third};
+    QLabel *seps[] = {ui->label_sep_1, ui->label_sep_2};
+    const QList<int> shown = visibleTabIndexes();
+    for (int i = 0; i < 3; ++i) {
+        const bool used = i < shown.size();
+        labels[i]->setVisible(used);
+        if (!used)
+            continue;
+        QString name = m_navTabs.at(shown.at(i)).name;
+        if (i == 1 && shown.at(1) != 1)
+            name = QStringLiteral("…") + name;
+        labels[i]->setText(name);
+        labels[i]->setMinimumWidth(qMin(labels[i]->fontMetrics().horizontalAdvance(name) + 4, 160));
+        setChooseProperty(labels[i], shown.at(i) == m_navTabs.size() - 1);
+    }
+    seps[0]->setVisible(shown.size() > 1);
+    seps[1]->setVisible(shown.size() > 2);
+    ui->pushButton_back->setVisible(m_navTabs.size() > 1);
+}
+
+void PersonOrDepartmentChooseBase::clearSearch()
+{
+    m_searchText.clear();
+    const QSignalBlocker block(ui->lineEdit_search);
+    ui->lineEdit_search->clear();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DepartmentChoose_Model.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+class PersonOrDepartmentItemView;
+class PersonOrDepartmentHadChooseItemView;
+class NetRequestObjecet;
+
+namespace Ui {
+class PersonOrDepartmentChooseForm;
+}
+
+// The form and the walk shared by the ordinary and the joint-sale
+// person-or-department chooser. The two differ only in their endpoints,
+// the company named in every request and their row classes.
+//
+// Choose types: 0 departments, 1 departments and people, 2 people only.
+// Option 1 turns on the statistics check (departments kept out of the
+// business statistics cannot be ticked).
+class PersonOrDepartmentChooseBase : public QWidget
+{
+    Q_OBJECT
+public:
+    using ItemData = DepartmentChoose_Model::ItemData;
+    using NavTabData = DepartmentChoose_Model::NavTabData;
+
+    ~PersonOrDepartmentChooseBase() override;
+
+    // Entries chosen before (maps as the chooser returns them); shown in
+    // the right list. Call before setChooseType.
+    void setHadChooseData(const QList<QVariantMap> &entries);
+    // Starts the chooser (initCompany()).
+    void setChooseType(int type, bool multiple, int option);
+    // Departments that cannot be chosen (e.g. a department as its own parent).
+    void setDisableChooseData(const QList<QVariantMap> &entries);
+    // When not empty, only these departments can be chosen.
+    void setCanChooseDeptData(const QList<QVariantMap> &entries);
+
+    int chooseType() const { return m_chooseType; }
+    bool isMultiple() const { return m_multiple; }
+    int option() const { return m_option; }
+    bool isSubBoxShown() const { return m_showSubBox; }
+    QList<NavTabData> navTabs() const { return m_navTabs; }
+    QList<ItemData> items() const { return m_items; }
+    QList<ItemData> chosenItems() const { return m_chosen; }
+    QString searchText() const { return m_searchText; }
+    // Rows currently listed (left) and chosen rows shown (right).
+    QList<PersonOrDepartmentItemView *> itemViews() const;
+    QList<PersonOrDepartmentHadChooseItemView *> chosenViews() const;
+    // Whether sub-departments go with the chosen departments.
+    bool withDown() const;
+    // The statistics check applies under option 1.
+    bool statisticsCheckEnabled() const { return m_option == 1; }
+
+    static QString rootTabName();
+
+signals:
+    void closeWidget();
+    void backChoose(QList<QVariantMap> entries, QString des);
+    void backSingleChoose(QVariantMap entry, QString des);
+
+public slots:
+    void initCompany();
+    // index: 0 first label, 1 second, 2 third.
+    void navTabClick(int index);
+    void dealData(QString tag, QJsonValue value);
+    void updateNavTab(DepartmentChoose_Model::NavTabData chooseNav);
+    void showListView();
+    void allChoose();
+    void checkChange(bool check, DepartmentChoose_Model::ItemData model, PersonOrDepartmentItemView *view);
+    void showRightChooseView();
+    void deleteHasChoose(DepartmentChoose_Model::ItemData model);
+    QVariantMap changeDataFrom(DepartmentChoose_Model::ItemData model);
+    DepartmentChoose_Model::ItemData changeDataFrom(QVariantMap map);
+    void submitData();
+    QString getDes();
+    void downloadDownAllData(QVariantList ids);
+    void dealDownAllData(QJsonValue value);
+
+protected:
+    PersonOrDepartmentChooseBase(QWidget *parent, bool showSubBox, bool jointSale);
+
+    // Sends the list request of one level (its tab); the reply goes to
+    // dealData with tagOf(tab).
+    void requestLevel(const NavTabData &tab);
+    void pushNavTab(const NavTabData &tab);
+    QString tagOf(const NavTabData &tab) const;
+
+    virtual QString levelUrl() const = 0;
+    virtual QString subUrl() const = 0;
+    virtual PersonOrDepartmentItemView *createItemView() = 0;
+    virtual PersonOrDepartmentHadChooseItemView *createChosenView() = 0;
+
+    Ui::PersonOrDepartmentChooseForm *ui;
+
+private:
+    void refreshNavLabels();
+    QList<int> visibleTabIndexes() const;
+    bool mayChoose(const ItemData &item) const;
+    bool applyCheck(bool check, const ItemData &item, PersonOrDepartmentItemView *view, bool quiet);
+    void clearSearch();
+    void emitChoice(const QList<QVariantMap> &extra);
+    int appId() const { return m_chooseType != 0 ? 1 : 0; }
+
+    bool m_jointSale = false;
+    int m_chooseType = 0;
+    bool m_multiple = true;
+    int m_option = 0;
+    bool m_showSubBox = false;
+    QList<NavTabData> m_navTabs;
+    QList<ItemData> m_items;
+    QList<ItemData> m_chosen;
+    QList<ItemData> m_disabled;
+    QList<ItemData> m_limited;
+    QString m_searchText;
+    QString m_currentTag;
+    QPointer<NetRequestObjecet> m_subRequest;
+};
