@@ -1,0 +1,110 @@
+#include "LoginClient.h"
+
+#include "DataCenter.h"
+#include "HostSettings.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QUrl>
+
+LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, const QString &password)
+{
+    LoginResult result;
+    QString base = baseUrl;
+    if (!base.endsWith(QLatin1Char('/')))
+        base.append(QLatin1Char('/'));
+    const QUrl url(base + QStringLiteral("host/login"));
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        result.status = LoginResult::Unreachable;
+        result.message = QStringLiteral("服务器地址无效：%1").arg(baseUrl);
+        return result;
+    }
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(HostSettings::RequestTimeoutMs);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("phone"), phone},
+                                                      {QStringLiteral("password"), password}})
+                                .toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = nam.post(request, body);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        // Only the development hosts named in the settings may skip checks.
+        if (HostSettings::allowTlsErrorsFor(reply->url().host()))
+            reply->ignoreSslErrors(errors);
+    });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    const QByteArray bytes = reply->readAll();
+    const QNetworkReply::NetworkError netError = reply->error();
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString errorText = reply->errorString();
+    reply->deleteLater();
+
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (httpStatus == 0) {
+        result.status = LoginResult::Unreachable;
+        result.message = QStringLiteral("无法连接服务器 %1（%2）").arg(url.toString(QUrl::RemovePath), errorText);
+        return result;
+    }
+    if (!doc.isObject() || !doc.object().contains(QStringLiteral("code"))) {
+        result.status = LoginResult::BadReply;
+        result.message = netError != QNetworkReply::NoError
+                             ? QStringLiteral("服务器出错（HTTP %1）").arg(httpStatus)
+                             : QStringLiteral("服务器返回的数据无法识别");
+        return result;
+    }
+    const QJsonObject env = doc.object();
+    const int code = env.value(QStringLiteral("code")).toVariant().toInt();
+    const QString message = env.value(QStringLiteral("message")).toString();
+    if (code != 200) {
+        result.status = LoginResult::Refused;
+        result.message = message.isEmpty() ? QStringLiteral("登录失败（%1）").arg(code) : message;
+        return result;
+    }
+    const QJsonValue data = env.value(QStringLiteral("data"));
+    if (!data.isObject() || data.toObject().value(QStringLiteral("token")).toString().isEmpty()) {
+        result.status = LoginResult::BadReply;
+        result.message = QStringLiteral("服务器返回的数据无法识别");
+        return result;
+    }
+    result.status = LoginResult::Ok;
+    result.message = message;
+    result.data = data.toObject().toVariantMap();
+    return result;
+}
+
+void LoginClient::applySession(const QVariantMap &data, const QString &baseUrl)
+{
+    DataCenter::CompanyID = data.value(QStringLiteral("companyid")).toString();
+    DataCenter::CityID = data.value(QStringLiteral("cityid")).toString();
+    DataCenter::YongHuID = data.value(QStringLiteral("yonghuid")).toString();
+    DataCenter::UserPhoneNumber = data.value(QStringLiteral("phone")).toString();
+    DataCenter::JointSaleCompanyId = data.value(QStringLiteral("jointSaleCompanyId")).toString();
+    DataCenter::CorvanCityId = data.value(QStringLiteral("corvanCityId")).toString();
+    DataCenter::isManager = data.value(QStringLiteral("ismanager")).toBool();
+    DataCenter::isJointSaleManger = data.value(QStringLiteral("isJointSaleManager")).toBool();
+    DataCenter::UserOnline = true;
+    DataCenter::HttpHeadMap = data.value(QStringLiteral("headers")).toMap();
+
+    const QString cookie = data.value(QStringLiteral("cookie")).toString();
+    DataCenter::CookieVar = cookie;
+    DataCenter::CookieWeb.clear();
+    const QString host = QUrl(baseUrl).host();
+    for (QNetworkCookie c : QNetworkCookie::parseCookies(cookie.toUtf8())) {
+        if (c.domain().isEmpty())
+            c.setDomain(host);
+        if (c.path().isEmpty())
+            c.setPath(QStringLiteral("/"));
+        DataCenter::CookieWeb.append(c);
+    }
+    DataCenter::KVFUCNTIONPASSWORD = HostSettings::ScramblerUnlockValue;
+}

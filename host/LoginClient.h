@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The host's own login call, "host/login" on the application server.
+struct LoginResult
+{
+    enum Status {
+        Ok,
+        Unreachable,  // no answer: server down, wrong address, time-out
+        Refused,      // the server answered and said no (wrong password, ...)
+        BadReply      // an answer that is not the platform's envelope
+    };
+    Status status = BadReply;
+    QString message;  // what to tell the user
+    QVariantMap data; // the envelope's data on success
+};
+
+class LoginClient
+{
+public:
+    // Blocks in a local event loop until the reply or the host's time-out.
+    static LoginResult login(const QString &baseUrl, const QString &phone, const QString &password);
+    // Fills the session of kv_base from a successful login.
+    static void applySession(const QVariantMap &data, const QString &baseUrl);
+};
