@@ -39,6 +39,9 @@ CommonAddWidget::~CommonAddWidget()
     // A frame can also end with its Qt parent; its shades must not outlive
     // it, or they would keep covering the host window.
     closeBackShadow();
+    // The content dies with the children below, after our members are
+    // gone: its destroyed() must not reach setContentNull() any more.
+    disconnect(m_contentConnection);
     delete ui;
 }
 
