@@ -124,21 +124,21 @@ HomePageDateChooseWidget::DateSection HomePageDateChooseWidget::quickSection(con
     QDate end = today;
     const QDate monday = today.addDays(-(today.dayOfWeek() - 1));
     const QDate firstOfMonth(today.year(), today.month(), 1);
-    if (label == QLatin1String("昨天")) {
+    if (label == QStringLiteral("昨天")) {
         start = end = today.addDays(-1);
-    } else if (label == QLatin1String("本周")) {
+    } else if (label == QStringLiteral("本周")) {
         start = monday;
-    } else if (label == QLatin1String("上周")) {
+    } else if (label == QStringLiteral("上周")) {
         start = monday.addDays(-7);
         end = monday.addDays(-1);
-    } else if (label == QLatin1String("本月")) {
+    } else if (label == QStringLiteral("本月")) {
         start = firstOfMonth;
-    } else if (label == QLatin1String("上月")) {
+    } else if (label == QStringLiteral("上月")) {
         start = firstOfMonth.addMonths(-1);
         end = firstOfMonth.addDays(-1);
-    } else if (label == QLatin1String("最近七天")) {
+    } else if (label == QStringLiteral("最近七天")) {
         start = today.addDays(-6);
-    } else if (label == QLatin1String("最近一个月")) {
+    } else if (label == QStringLiteral("最近一个月")) {
         start = today.addDays(-29);
     }
     return DateSection{start.toString(format), end.toString(format), format, label};
