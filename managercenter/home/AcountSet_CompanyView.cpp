@@ -1,0 +1,245 @@
+#include "AcountSet_CompanyView.h"
+#include "ui_AcountSet_CompanyView.h"
+
+#include "Base_URL.h"
+#include "CommonAddWidget.h"
+#include "DataCenter.h"
+#include "EditManagerMessageWidget.h"
+#include "ImageShowLabel.h"
+#include "NetRequestObjecet.h"
+#include "PageRequest.h"
+#include "PhotoShowWidget.h"
+#include "UserMessage_DataSqlTable.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+struct Caption
+{
+    const char *key;
+    const char *text;
+    QLabel *Ui::AcountSet_CompanyView::*label;
+};
+
+const Caption kCaptions[] = {
+    {"companyname", "公司全称：%1", &Ui::AcountSet_CompanyView::label_companyname},
+    {"sname", "公司简称：%1", &Ui::AcountSet_CompanyView::label_sname},
+    {"cods", "统一社会信用代码：%1", &Ui::AcountSet_CompanyView::label_cods},
+    {"faren", "法定代表人：%1", &Ui::AcountSet_CompanyView::label_faren},
+    {"phone", "管理员帐号：%1", &Ui::AcountSet_CompanyView::label_phone},
+    {"zhucezijin", "注册资金：%1", &Ui::AcountSet_CompanyView::label_zhucezijin},
+    {"address", "公司地址：%1", &Ui::AcountSet_CompanyView::label_address},
+    {"jingyingfanwei", "经营范围：%1", &Ui::AcountSet_CompanyView::label_jingyingfanwei},
+    {"lianxiren", "联系人：%1", &Ui::AcountSet_CompanyView::label_lianxiren},
+    {"fuwudianhua", "服务电话：%1", &Ui::AcountSet_CompanyView::label_fuwudianhua},
+    {"gongsileixing", "公司类型：%1", &Ui::AcountSet_CompanyView::label_gongsileixing},
+    {"jingyingmoshi", "经营模式：%1", &Ui::AcountSet_CompanyView::label_jingyingmoshi},
+};
+
+QString valueText(const QVariant &v)
+{
+    if (v.type() == QVariant::Double) {
+        const double d = v.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
+    }
+    return v.toString();
+}
+} // namespace
+
+AcountSet_CompanyView::AcountSet_CompanyView(QWidget *parent) : QWidget(parent), ui(new Ui::AcountSet_CompanyView)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    ui->label_state->hide();
+    ui->label_reason->hide();
+    for (const Caption &c : kCaptions)
+        (ui->*(c.label))->setText(QString::fromUtf8(c.text).arg(QString()));
+    connect(ui->pushButton_edit, &QPushButton::clicked, this, &AcountSet_CompanyView::deal_EditWidget);
+
+    download_companyData();
+    downloadCompanyHeyan();
+}
+
+AcountSet_CompanyView::~AcountSet_CompanyView()
+{
+    delete ui;
+}
+
+QString AcountSet_CompanyView::stateText(int state)
+{
+    switch (state) {
+    case 1: return QStringLiteral("待审核");
+    case 2: return QStringLiteral("已认证");
+    case 3: return QStringLiteral("被驳回");
+    default: return QStringLiteral("未认证");
+    }
+}
+
+QString AcountSet_CompanyView::stateStyle(int state)
+{
+    QString colour;
+    switch (state) {
+    case 1: colour = QStringLiteral("rgb(229,153,0)"); break;
+    case 2: colour = QStringLiteral("rgb(0,152,0)"); break;
+    case 3: colour = QStringLiteral("rgb(255,0,0)"); break;
+    default: colour = QStringLiteral("rgb(80,80,80)"); break;
+    }
+    return QStringLiteral("font: 11px \"微软雅黑\";color:%1;border:1px solid %1;border-radius:3px;padding:0px 4px;").arg(colour);
+}
+
+QStringList AcountSet_CompanyView::photoList(const QVariant &value)
+{
+    QStringList out;
+    if (value.type() == QVariant::List) {
+        for (const QVariant &v : value.toList()) {
+            const QString s = v.type() == QVariant::Map ? v.toMap().value(QStringLiteral("url")).toString() : v.toString();
+            if (!s.trimmed().isEmpty())
+                out << s.trimmed();
+        }
+        return out;
+    }
+    for (const QString &s : value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    }
+    return out;
+}
+
+QString AcountSet_CompanyView::captionText(const QString &key) const
+{
+    for (const Caption &c : kCaptions) {
+        if (key == QLatin1String(c.key))
+            return (ui->*(c.label))->text();
+    }
+    return QString();
+}
+
+QString AcountSet_CompanyView::stateTagText() const
+{
+    return ui->label_state->text();
+}
+
+QString AcountSet_CompanyView::stateTagStyle() const
+{
+    return ui->label_state->styleSheet();
+}
+
+bool AcountSet_CompanyView::isReasonShown() const
+{
+    return !ui->label_reason->isHidden();
+}
+
+QString AcountSet_CompanyView::reasonText() const
+{
+    return ui->label_reason->text();
+}
+
+void AcountSet_CompanyView::download_companyData()
+{
+    PageRequest::create(this, &AcountSet_CompanyView::deal_companyData, PageRequest::dark(this))
+        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void AcountSet_CompanyView::deal_companyData(QJsonValue resultValue)
+{
+    if (!resultValue.isObject())
+        return;
+    m_companyData = resultValue.toObject().toVariantMap();
+    for (const Caption &c : kCaptions)
+        (ui->*(c.label))->setText(QString::fromUtf8(c.text).arg(valueText(m_companyData.value(QLatin1String(c.key)))));
+    m_licence = photoList(m_companyData.value(QStringLiteral("yingyezhizhaotu")));
+    m_qualification = photoList(m_companyData.value(QStringLiteral("zizhitu")));
+    showPhotos();
+}
+
+void AcountSet_CompanyView::downloadCompanyHeyan()
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("companyid"), DataCenter::CompanyID);
+    PageRequest::create(this, &AcountSet_CompanyView::dealCompanyHeyanData)
+        ->request(Base_URL::House_getCompanyQualifications(), params, NetRequestObjecet::Post, NetRequestObjecet::Form);
+}
+
+void AcountSet_CompanyView::dealCompanyHeyanData(QJsonValue value)
+{
+    if (!value.isObject())
+        return;
+    const QJsonObject o = value.toObject();
+    const QJsonValue s = o.value(QStringLiteral("state"));
+    m_state = s.isString() ? s.toString().toInt() : s.toInt();
+    ui->label_state->setText(stateText(m_state));
+    ui->label_state->setStyleSheet(stateStyle(m_state));
+    ui->label_state->show();
+    if (m_state == 3) {
+        ui->label_reason->setText(QStringLiteral("驳回原因：%1").arg(o.value(QStringLiteral("cause")).toString()));
+        ui->label_reason->show();
+    } else {
+        ui->label_reason->hide();
+    }
+}
+
+void AcountSet_CompanyView::showPhotos()
+{
+    fillStrip(ui->widget_licence_layout, m_licence);
+    fillStrip(ui->widget_qualification_layout, m_qualification);
+}
+
+void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &photos)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (photos.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("暂无"), layout->parentWidget());
+        none->setStyleSheet(QStringLiteral("color: rgb(160, 160, 160);"));
+        layout->addWidget(none);
+    }
+    for (int i = 0; i < photos.size(); ++i) {
+        auto *thumb = new ImageShowLabel(layout->parentWidget());
+        thumb->setFixedSize(128, 90);
+        thumb->setMode(1);
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->setStyleSheet(QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
+        thumb->loadPicture(photos.at(i));
+        connect(thumb, &ImageShowLabel::clickLabel, this, [this, photos, i] { openViewer(photos, i); });
+        layout->addWidget(thumb);
+    }
+    layout->addStretch();
+}
+
+void AcountSet_CompanyView::openViewer(const QStringList &photos, int index)
+{
+    auto *viewer = new PhotoShowWidget(nullptr);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    viewer->setWindowModality(Qt::ApplicationModal);
+    viewer->setPhotos(photos, index);
+    if (QWidget *top = window()) {
+        const QPoint c = top->mapToGlobal(top->rect().center());
+        viewer->move(c.x() - viewer->width() / 2, c.y() - viewer->height() / 2);
+    }
+    viewer->show();
+}
+
+void AcountSet_CompanyView::deal_EditWidget()
+{
+    auto *editor = new EditManagerMessageWidget(nullptr);
+    QPointer<CommonAddWidget> frame = new CommonAddWidget(this, QStringLiteral("main"), true);
+    frame->resizeContent(600, 600);
+    frame->setTitleAndShade(QStringLiteral("修改公司信息"), nullptr, QColor(0, 0, 0, 30), 1, true);
+    frame->setContentWidget(0, editor);
+    frame->show();
+    connect(editor, &EditManagerMessageWidget::editSuccess, this, [this, frame] {
+        if (frame)
+            frame->closeWidget();
+        auto *user = new UserMessage_DataSqlTable(nullptr);
+        connect(user, &UserMessage_DataSqlTable::allLoadFinish, user, &QObject::deleteLater);
+        user->updataSqlData(5);
+        download_companyData();
+    });
+}

@@ -1,0 +1,289 @@
+#include "EditManagerMessageWidget.h"
+#include "ui_EditManagerMessageWidget.h"
+
+#include "AlertWidget.h"
+#include "Base_URL.h"
+#include "ImageShowLabel.h"
+#include "NetRequestObjecet.h"
+#include "PageRequest.h"
+#include "PhotoCompression.h"
+#include "QProgressIndicator.h"
+#include "WaitingOverlay.h"
+
+#include <QFileDialog>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QThread>
+
+#include "AcountSet_CompanyView.h"
+
+namespace {
+QString fieldText(const QVariant &v)
+{
+    if (v.type() == QVariant::Double) {
+        const double d = v.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
+    }
+    return v.toString();
+}
+} // namespace
+
+EditManagerMessageWidget::EditManagerMessageWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::EditManagerMessageWidget)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    qRegisterMetaType<PhotosUploadObject::PhotosModel>();
+    qRegisterMetaType<QList<PhotosUploadObject::PhotosModel>>();
+
+    ui->gridLayout_fields->setColumnStretch(1, 1);
+    ui->gridLayout_fields->setColumnStretch(3, 1);
+    ui->lineEdit_company_money->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(capitalPattern()), ui->lineEdit_company_money));
+    connect(ui->pushButton_sure, &QPushButton::clicked, this, &EditManagerMessageWidget::deal_sureButtonClick);
+    loadPhotos(LicencePhotos);
+    loadPhotos(QualificationPhotos);
+
+    downloadDetailData();
+}
+
+EditManagerMessageWidget::~EditManagerMessageWidget()
+{
+    delete ui;
+}
+
+QString EditManagerMessageWidget::capitalPattern()
+{
+    return QStringLiteral("^(-?[0]|-?[1-9][0-9]{0,8})(?:\\.\\d{1,2})?$|(^\\t?$)");
+}
+
+QList<PhotosUploadObject::PhotosModel> EditManagerMessageWidget::photos(int type) const
+{
+    return type == QualificationPhotos ? m_photos[1] : m_photos[0];
+}
+
+void EditManagerMessageWidget::downloadDetailData()
+{
+    PageRequest::create(this, &EditManagerMessageWidget::dealDataJson, PageRequest::dark(this))
+        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void EditManagerMessageWidget::dealDataJson(QJsonValue value)
+{
+    if (!value.isObject())
+        return;
+    const QVariantMap d = value.toObject().toVariantMap();
+    auto text = [&d](const char *key) { return fieldText(d.value(QString::fromLatin1(key))); };
+    ui->lineEdit_companyName->setText(text("companyname"));
+    ui->lineEdit_simple_companyName->setText(text("sname"));
+    ui->lineEdit_fading_people->setText(text("faren"));
+    ui->lineEdit_company_money->setText(text("zhucezijin"));
+    ui->lineEdit_xinyong_code->setText(text("cods"));
+    ui->textEdit_companyAddress->setPlainText(text("address"));
+    ui->textEdit_companyRange->setPlainText(text("jingyingfanwei"));
+    ui->lineEdit_link_people->setText(text("lianxiren"));
+    ui->lineEdit_service_phone->setText(text("fuwudianhua"));
+    const int type = ui->comboBox_company_type->findText(text("gongsileixing"));
+    if (type >= 0)
+        ui->comboBox_company_type->setCurrentIndex(type);
+    const int mode = ui->comboBox_mode->findText(text("jingyingmoshi"));
+    if (mode >= 0)
+        ui->comboBox_mode->setCurrentIndex(mode);
+
+    const char *keys[2] = {"yingyezhizhaotu", "zizhitu"};
+    for (int t = 0; t < 2; ++t) {
+        m_photos[t].clear();
+        for (const QString &url : AcountSet_CompanyView::photoList(d.value(QString::fromLatin1(keys[t])))) {
+            PhotosUploadObject::PhotosModel p;
+            p.type = t;
+            p.path = url;
+            m_photos[t] << p;
+        }
+        loadPhotos(t);
+    }
+}
+
+void EditManagerMessageWidget::choosePhoto(int type)
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
+                                                      QStringLiteral("Image Files(*.jpg *.png *.jpeg)"));
+    if (!path.isEmpty())
+        addPhotoFile(path, type);
+}
+
+void EditManagerMessageWidget::addPhotoFile(const QString &path, int type)
+{
+    if (!m_compressOverlay)
+        m_compressOverlay = WaitingOverlay::show(this, true, QStringLiteral("图片压缩处理中..."));
+    ++m_compressing;
+    auto *thread = new QThread;
+    auto *job = new PhotoCompression;
+    job->setParameters(path, type, 204800, QString(), 1.0);
+    job->moveToThread(thread);
+    connect(thread, &QThread::started, job, &PhotoCompression::startCompression);
+    connect(job, &PhotoCompression::compression_address, this, &EditManagerMessageWidget::compressionResult);
+    connect(job, &PhotoCompression::compression_address, thread, &QThread::quit);
+    connect(this, &QObject::destroyed, job, &PhotoCompression::stopCompresssion);
+    connect(this, &QObject::destroyed, thread, &QThread::quit);
+    connect(thread, &QThread::finished, job, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void EditManagerMessageWidget::compressionResult(QString path, QVariant v)
+{
+    m_compressing = qMax(0, m_compressing - 1);
+    if (m_compressing == 0 && m_compressOverlay)
+        WaitingOverlay::close(m_compressOverlay);
+    const int type = v.toInt() == QualificationPhotos ? 1 : 0;
+    PhotosUploadObject::PhotosModel p;
+    p.type = type;
+    p.path = path;
+    p.isNew = true;
+    m_photos[type] << p;
+    loadPhotos(type);
+}
+
+QHBoxLayout *EditManagerMessageWidget::stripLayout(int type) const
+{
+    return type == QualificationPhotos ? ui->widget_photo_qualification_layout : ui->widget_photo_licence_layout;
+}
+
+void EditManagerMessageWidget::removePhoto(int type, int index)
+{
+    const int t = type == QualificationPhotos ? 1 : 0;
+    if (index < 0 || index >= m_photos[t].size())
+        return;
+    m_photos[t].removeAt(index);
+    loadPhotos(t);
+}
+
+void EditManagerMessageWidget::loadPhotos(int type)
+{
+    const int t = type == QualificationPhotos ? 1 : 0;
+    QHBoxLayout *layout = stripLayout(t);
+    QWidget *strip = layout->parentWidget();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < m_photos[t].size(); ++i) {
+        auto *cell = new QWidget(strip);
+        cell->setFixedSize(96, 72);
+        auto *thumb = new ImageShowLabel(cell);
+        thumb->setObjectName(QStringLiteral("photo_thumb"));
+        thumb->setGeometry(0, 0, 96, 72);
+        thumb->setMode(1);
+        thumb->setStyleSheet(QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
+        thumb->loadPicture(m_photos[t].at(i).path);
+        auto *remove = new QPushButton(cell);
+        remove->setObjectName(QStringLiteral("photo_delete"));
+        remove->setGeometry(78, 2, 16, 16);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setToolTip(QStringLiteral("删除"));
+        remove->setStyleSheet(QStringLiteral("QPushButton{border: 0px; image: url(:/res/icon_close.png);"
+                                             "background-color: rgba(255, 255, 255, 200); border-radius: 8px;}"));
+        connect(remove, &QPushButton::clicked, this, [this, t, i] { removePhoto(t, i); });
+        layout->addWidget(cell);
+    }
+    auto *add = new QPushButton(strip);
+    add->setObjectName(QStringLiteral("photo_add"));
+    add->setFixedSize(96, 72);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setToolTip(QStringLiteral("添加图片"));
+    add->setStyleSheet(QStringLiteral("QPushButton{border: 1px dashed rgb(200, 200, 200); border-radius: 4px;"
+                                      "image: url(:/res/icon_add_photo.png); padding: 18px; background-color: white;}"
+                                      "QPushButton:hover{border-color: rgb(12, 147, 237);}"));
+    connect(add, &QPushButton::clicked, this, [this, t] { choosePhoto(t); });
+    layout->addWidget(add);
+    layout->addStretch();
+}
+
+void EditManagerMessageWidget::deal_sureButtonClick()
+{
+    if (m_submitting)
+        return;
+    const struct
+    {
+        QLineEdit *edit;
+        const char *message;
+    } required[] = {
+        {ui->lineEdit_companyName, "请填写公司的名称！"},
+        {ui->lineEdit_simple_companyName, "请填写公司的简称！"},
+        {ui->lineEdit_fading_people, "请填写公司法人姓名！"},
+        {ui->lineEdit_xinyong_code, "请填写公司统一社会信用代码！"},
+    };
+    for (const auto &r : required) {
+        if (r.edit->text().trimmed().isEmpty()) {
+            AlertWidget::warn(QString::fromUtf8(r.message));
+            return;
+        }
+    }
+
+    QVariantMap map;
+    map.insert(QStringLiteral("name"), NetRequestObjecet::removeBlank(ui->lineEdit_companyName->text()));
+    map.insert(QStringLiteral("sname"), NetRequestObjecet::removeBlank(ui->lineEdit_simple_companyName->text()));
+    map.insert(QStringLiteral("faren"), NetRequestObjecet::removeBlank(ui->lineEdit_fading_people->text()));
+    map.insert(QStringLiteral("zhucezijin"), ui->lineEdit_company_money->text().trimmed());
+    map.insert(QStringLiteral("cods"), NetRequestObjecet::removeBlank(ui->lineEdit_xinyong_code->text()));
+    map.insert(QStringLiteral("address"), ui->textEdit_companyAddress->toPlainText().trimmed());
+    map.insert(QStringLiteral("jingyingfanwei"), ui->textEdit_companyRange->toPlainText().trimmed());
+    map.insert(QStringLiteral("lianxiren"), NetRequestObjecet::removeBlank(ui->lineEdit_link_people->text()));
+    map.insert(QStringLiteral("fuwudianhua"), NetRequestObjecet::removeBlank(ui->lineEdit_service_phone->text()));
+    map.insert(QStringLiteral("gongsileixing"), ui->comboBox_company_type->currentText());
+    map.insert(QStringLiteral("jingyingmoshi"), ui->comboBox_mode->currentText());
+
+    m_submitting = true;
+    ui->pushButton_sure->setEnabled(false);
+    m_submitOverlay = WaitingOverlay::show(this, true, QStringLiteral("提交数据中..."));
+    auto *uploader = new PhotosUploadObject(this);
+    connect(uploader, &PhotosUploadObject::photosUpFinish, this,
+            [this, uploader, map](const QList<PhotosUploadObject::PhotosModel> &list) {
+                uploader->deleteLater();
+                dealUrlData(list, map);
+            });
+    uploader->upload(m_photos[0] + m_photos[1], Base_URL::app_upphoto());
+}
+
+void EditManagerMessageWidget::dealUrlData(QList<PhotosUploadObject::PhotosModel> list, QVariantMap map)
+{
+    QStringList licence;
+    QStringList qualification;
+    for (const PhotosUploadObject::PhotosModel &p : list) {
+        const QString address = p.address();
+        // A picture that did not reach the server would silently drop out
+        // of the record; the uploader has already said why, so stop here.
+        if (address.isEmpty()) {
+            endSubmit();
+            return;
+        }
+        (p.type == QualificationPhotos ? qualification : licence) << address;
+    }
+    // Later edits start from the stored addresses.
+    for (int t = 0; t < 2; ++t) {
+        for (PhotosUploadObject::PhotosModel &p : m_photos[t]) {
+            for (const PhotosUploadObject::PhotosModel &done : list) {
+                if (done.type == t && done.path == p.path && !done.url.isEmpty())
+                    p.url = done.url;
+            }
+        }
+    }
+    map.insert(QStringLiteral("yingyezhizhaotu"), licence.join(QLatin1Char(',')));
+    map.insert(QStringLiteral("zizhitu"), qualification.join(QLatin1Char(',')));
+    map.insert(QStringLiteral("zizhiheyan"), 1);
+
+    auto *request = new NetRequestObjecet(this);
+    connect(request, &NetRequestObjecet::loadSuccess, this, [this] { emit editSuccess(); });
+    connect(request, &NetRequestObjecet::loadFinish, this, [this] { endSubmit(); });
+    request->request(Base_URL::workcenter_companyedit(), map, NetRequestObjecet::Post, NetRequestObjecet::Form);
+}
+
+void EditManagerMessageWidget::endSubmit()
+{
+    m_submitting = false;
+    ui->pushButton_sure->setEnabled(true);
+    if (m_submitOverlay)
+        WaitingOverlay::close(m_submitOverlay);
+}

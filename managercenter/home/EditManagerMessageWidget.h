@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PhotosUploadObject.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+class QHBoxLayout;
+class QProgressIndicator;
+
+namespace Ui {
+class EditManagerMessageWidget;
+}
+
+// Edits the company record with its licence and qualification photos and
+// submits it, which also asks the platform to verify the qualification.
+class EditManagerMessageWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Photo strips.
+    enum PhotoType { LicencePhotos = 0, QualificationPhotos = 1 };
+
+    explicit EditManagerMessageWidget(QWidget *parent = nullptr);
+    ~EditManagerMessageWidget() override;
+
+    QList<PhotosUploadObject::PhotosModel> photos(int type) const;
+    // Compresses a picture file on a worker and adds it to a strip (what
+    // choosePhoto does once the user picked a file).
+    void addPhotoFile(const QString &path, int type);
+    void removePhoto(int type, int index);
+    bool isSubmitting() const { return m_submitting; }
+
+    static QString capitalPattern();
+
+signals:
+    void editSuccess();
+
+public slots:
+    void downloadDetailData();
+    void dealDataJson(QJsonValue value);
+    void choosePhoto(int type);
+    void compressionResult(QString path, QVariant v);
+    void loadPhotos(int type);
+    void deal_sureButtonClick();
+    void dealUrlData(QList<PhotosUploadObject::PhotosModel> list, QVariantMap map);
+
+private:
+    QHBoxLayout *stripLayout(int type) const;
+    void endSubmit();
+
+    Ui::EditManagerMessageWidget *ui;
+    QList<PhotosUploadObject::PhotosModel> m_photos[2];
+    QPointer<QProgressIndicator> m_compressOverlay;
+    QPointer<QProgressIndicator> m_submitOverlay;
+    int m_compressing = 0;
+    bool m_submitting = false;
+};

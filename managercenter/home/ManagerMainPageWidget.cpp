@@ -1,0 +1,346 @@
+#include "ManagerMainPageWidget.h"
+#include "ui_ManagerMainPageWidget.h"
+
+#include "AcountSet_CompanyView.h"
+#include "AlertWidget.h"
+#include "Base_URL.h"
+#include "CommonAddWidget.h"
+#include "CommonSignalTool.h"
+#include "DllFunctionObject.h"
+#include "ImageShowLabel.h"
+#include "ManagerCenterTopOperateView.h"
+#include "NetRequestObjecet.h"
+#include "ShowAdsWidget.h"
+#include "UserMessage_DataSqlTable.h"
+
+// Pages of other parts of the module join as they are built; until then
+// their shortcuts say so.
+#if __has_include("PermissionManageWidget.h")
+#include "PermissionManageWidget.h"
+#define KV_HAVE_PERMISSION_PAGE 1
+#endif
+#if __has_include("AcountSet_JobView.h")
+#include "AcountSet_JobView.h"
+#define KV_HAVE_JOB_PAGE 1
+#endif
+#if __has_include("MoreCityManagerListWidget.h")
+#include "MoreCityManagerListWidget.h"
+#define KV_HAVE_CITY_PAGE 1
+#endif
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+
+ManagerMainPageWidget::ManagerMainPageWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ManagerMainPageWidget)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    ui->leftWidget->setAttribute(Qt::WA_StyledBackground);
+    ui->label_headImage->setPixmap(QPixmap(QStringLiteral(":/res/icon_img_header.png")));
+    ui->label_headImage->setScaledContents(true);
+
+    auto *strip = new ManagerCenterTopOperateView(ui->widget_top);
+    ui->topLayout->addWidget(strip);
+    connect(strip, &ManagerCenterTopOperateView::refreshData, this, &ManagerMainPageWidget::refreshList);
+    connect(CommonSignalTool::Instance(), &CommonSignalTool::reviceMsg, this,
+            [this](const QString &key, const QVariant &v, QObject *) { baseRevice(key, v); });
+
+    connect(ui->modifyButton, &QPushButton::clicked, this, [this] { clickPushButtonItem(8); });
+    connect(ui->pushButton_cityMgr, &QPushButton::clicked, this, &ManagerMainPageWidget::moreCityMgr);
+    connect(ui->label_headImage, &ImageShowLabel::clickLabel, this,
+            [this] { DllFunctionObject::systemPageShow(this, 1); });
+
+    UserMessage_DataSqlTable user(nullptr);
+    const bool manager = user.isManager();
+    ui->modifyButton->setVisible(manager);
+    ui->pushButton_cityMgr->setVisible(manager);
+    buildShortcutGrid();
+
+    download_adsData();
+    download_mainData();
+    downloadCitys();
+}
+
+ManagerMainPageWidget::~ManagerMainPageWidget()
+{
+    delete ui;
+}
+
+ShowAdsWidget *ManagerMainPageWidget::adsWidget() const
+{
+    return ui->adsWidget;
+}
+
+int ManagerMainPageWidget::shortcutGridHeight() const
+{
+    return ui->widget_items->height();
+}
+
+QString ManagerMainPageWidget::comingSoonText()
+{
+    return QStringLiteral("即将开放，敬请期待！");
+}
+
+QString ManagerMainPageWidget::shortcutButtonStyle()
+{
+    return QStringLiteral("QPushButton{border:1px solid rgb(221,221,221);border-radius:4px;color: rgb(80, 80, 80);"
+                          "font: 15px \"微软雅黑\";}"
+                          "QPushButton:hover{background-color: rgb(220,220,220);}");
+}
+
+QList<QVariantMap> ManagerMainPageWidget::allShortcutEntries()
+{
+    static const char *entries = R"([
+        {"id": 1,  "name": "   组织架构", "icon": "://res/storema.png"},
+        {"id": 4,  "name": "   绑定电脑", "icon": "://res/icon_computerAuthorize.png"},
+        {"id": 3,  "name": "   权限设置", "icon": "://res/icon_quanXianSet.png"},
+        {"id": 8,  "name": "   公司设置", "icon": "://res/companyma.png"},
+        {"id": 9,  "name": "   职位管理", "icon": "://res/jobma.png"},
+        {"id": 10, "name": "   档案设置", "icon": "://res/dasj.png"},
+        {"id": 11, "name": "   操作日志", "icon": "://res/icon_log.png"}
+    ])";
+    return NetRequestObjecet::jsonToMapList(QString::fromUtf8(entries));
+}
+
+QList<QVariantMap> ManagerMainPageWidget::visibleShortcutEntries(bool manager, const std::function<bool(int)> &haveRight)
+{
+    const QList<QVariantMap> all = allShortcutEntries();
+    if (manager)
+        return all;
+    QList<QVariantMap> out;
+    for (const QVariantMap &e : all) {
+        const int id = e.value(QStringLiteral("id")).toInt();
+        int right = 0;
+        switch (id) {
+        case 1: right = 1; break;
+        case 4: right = 3; break;
+        case 11: right = 170; break;
+        default: continue; // 3, 8, 9, 10: managers only
+        }
+        if (haveRight && haveRight(right))
+            out << e;
+    }
+    return out;
+}
+
+int ManagerMainPageWidget::gridHeightFor(int count)
+{
+    const int rows = qMax(1, (count + 2) / 3);
+    return 80 * rows - 25;
+}
+
+void ManagerMainPageWidget::buildShortcutGrid()
+{
+    UserMessage_DataSqlTable user(nullptr);
+    const bool manager = user.isManager();
+    m_entries = visibleShortcutEntries(manager, [&user](int right) { return user.haveRight(right); });
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const QVariantMap &e = m_entries.at(i);
+        auto *button = new QPushButton(ui->widget_items);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(QIcon(e.value(QStringLiteral("icon")).toString()));
+        button->setIconSize(QSize(40, 40));
+        button->setText(e.value(QStringLiteral("name")).toString());
+        button->setMinimumHeight(55);
+        button->setMaximumWidth(180);
+        button->setStyleSheet(shortcutButtonStyle());
+        button->setProperty("itemId", e.value(QStringLiteral("id")).toInt());
+        const int id = e.value(QStringLiteral("id")).toInt();
+        connect(button, &QPushButton::clicked, this, [this, id] { clickPushButtonItem(id); });
+        ui->gridLayout_items->addWidget(button, i / 3, i % 3);
+        m_buttons << button;
+    }
+    ui->widget_items->setFixedHeight(gridHeightFor(m_entries.size()));
+}
+
+void ManagerMainPageWidget::baseRevice(QString key, QVariant v)
+{
+    Q_UNUSED(v)
+    if (key == QLatin1String("updata_head_img"))
+        download_mainData();
+}
+
+void ManagerMainPageWidget::refreshList()
+{
+    download_adsData();
+    download_mainData();
+    downloadCitys();
+}
+
+void ManagerMainPageWidget::download_mainData()
+{
+    auto *request = new NetRequestObjecet(this);
+    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::deal_mainData);
+    request->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void ManagerMainPageWidget::download_adsData()
+{
+    auto *request = new NetRequestObjecet(this);
+    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::deal_adsData);
+    request->requestBody(Base_URL::tongyong_managerbanner(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void ManagerMainPageWidget::downloadCitys()
+{
+    auto *request = new NetRequestObjecet(this);
+    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::dealCitysDataJson);
+    request->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form);
+}
+
+void ManagerMainPageWidget::deal_mainData(QJsonValue resultValue)
+{
+    if (!resultValue.isObject())
+        return;
+    m_companyData = resultValue.toObject().toVariantMap();
+    const QVariantMap &d = m_companyData;
+    auto text = [&d](const char *key) { return d.value(QString::fromLatin1(key)).toString(); };
+
+    // A renamed user means the cached init record is stale.
+    auto *user = new UserMessage_DataSqlTable(nullptr);
+    if (user->initValue(QStringLiteral("name")) != text("name")) {
+        connect(user, &UserMessage_DataSqlTable::allLoadFinish, user, &QObject::deleteLater);
+        user->updataSqlData(5);
+    } else {
+        delete user;
+    }
+
+    ui->nameLabel->setText(text("name"));
+    ui->label_job->setText(QStringLiteral(" %1 ").arg(text("jobs")));
+    ui->pcCountLabel->setText(text("accountpccount"));
+    ui->dateLabel->setText(text("time"));
+    ui->companynName->setText(text("companyname"));
+    ui->simpleCompanyLabel->setText(QStringLiteral("简称：%1").arg(text("sname")));
+    const QString service = text("service");
+    const QString phone = text("servicephone");
+    ui->kefuNameLabel->setText(QStringLiteral("专属客服：%1").arg(service.isEmpty() ? QStringLiteral("暂无") : service));
+    ui->kefuPhoneLabel->setText(QStringLiteral("联系方式：%1").arg(phone.isEmpty() ? QStringLiteral("暂无") : phone));
+    const QString photo = text("photo");
+    if (!photo.isEmpty())
+        ui->label_headImage->loadUrl(photo);
+}
+
+void ManagerMainPageWidget::deal_adsData(QJsonValue resultValue)
+{
+    m_adsList.clear();
+    if (resultValue.isArray()) {
+        for (const QJsonValue &v : resultValue.toArray()) {
+            if (v.isObject())
+                m_adsList << v.toObject().toVariantMap();
+        }
+    }
+    showAdView();
+}
+
+void ManagerMainPageWidget::showAdView()
+{
+    QList<QWidget *> labels;
+    for (const QVariantMap &ad : qAsConst(m_adsList)) {
+        auto *label = new ImageShowLabel;
+        label->setCompressionThreshold(307200);
+        label->setMode(0);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(ad.value(QStringLiteral("title")).toString());
+        label->loadUrl(ad.value(QStringLiteral("url")).toString());
+        labels << label;
+    }
+    ui->adsWidget->setItems(labels);
+    ui->adsWidget->startRotation(3500);
+}
+
+void ManagerMainPageWidget::dealCitysDataJson(QJsonValue value)
+{
+    if (!value.isArray())
+        return;
+    QStringList names;
+    for (const QJsonValue &v : value.toArray()) {
+        if (v.isObject())
+            names << v.toObject().value(QStringLiteral("name")).toString();
+    }
+    ui->label_citys->setText(QStringLiteral("%1个（%2）").arg(names.size()).arg(names.join(QStringLiteral("、"))));
+}
+
+CommonAddWidget *ManagerMainPageWidget::openFrame(const QString &title, int w, int h, QWidget *content)
+{
+    auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
+    frame->resizeContent(w, h);
+    frame->setTitleAndShade(title, nullptr, QColor(0, 0, 0, 30), 1, true);
+    frame->setContentWidget(0, content);
+    frame->show();
+    return frame;
+}
+
+void ManagerMainPageWidget::clickPushButtonItem(int itemId)
+{
+    clickPushButtonItem(itemId, 0);
+}
+
+void ManagerMainPageWidget::clickPushButtonItem(int itemId, int index)
+{
+    switch (itemId) {
+    case 1:
+        emit clickPersonManager();
+        break;
+    case 4:
+        emit clickComputerAuth();
+        break;
+    case 10:
+        emit clickFieldManager();
+        break;
+    case 11:
+        emit loadLog();
+        break;
+    case 3: {
+#ifdef KV_HAVE_PERMISSION_PAGE
+        auto *page = new PermissionManageWidget(this, index);
+        QPointer<CommonAddWidget> frame = openFrame(QStringLiteral("权限设置"), 912, 692, page);
+        connect(page, &PermissionManageWidget::closeThisWidget, frame.data(), &CommonAddWidget::closeWidget);
+        connect(page, &PermissionManageWidget::jobManager, this, [this, frame] {
+            if (frame)
+                frame->closeWidget();
+            clickPushButtonItem(9);
+        });
+#else
+        Q_UNUSED(index)
+        AlertWidget::warn(comingSoonText());
+#endif
+        break;
+    }
+    case 8:
+        openFrame(QStringLiteral("公司设置"), 712, 692, new AcountSet_CompanyView(nullptr));
+        break;
+    case 9: {
+#ifdef KV_HAVE_JOB_PAGE
+        auto *page = new AcountSet_JobView(this);
+        QPointer<CommonAddWidget> frame = openFrame(QStringLiteral("职位管理"), 912, 692, page);
+        connect(page, &AcountSet_JobView::jobAuthSet, this, [this, frame](int jobIndex) {
+            if (frame)
+                frame->closeWidget();
+            clickPushButtonItem(3, jobIndex);
+        });
+#else
+        AlertWidget::warn(comingSoonText());
+#endif
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ManagerMainPageWidget::moreCityMgr()
+{
+#ifdef KV_HAVE_CITY_PAGE
+    auto *page = new MoreCityManagerListWidget(this);
+    auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
+    frame->resizeContent(700, 550);
+    frame->setTitleAndShade(QStringLiteral("多城市管理"), nullptr, QColor(0, 0, 0, 30), 1, true);
+    frame->setContentWidget(0, page);
+    frame->show();
+    connect(page, &MoreCityManagerListWidget::cityChange, this, &ManagerMainPageWidget::downloadCitys);
+#else
+    AlertWidget::warn(comingSoonText());
+#endif
+}
