@@ -133,6 +133,13 @@ void PhotoShowWidget::showCurrent()
     updateView();
 }
 
+void PhotoShowWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The fit depends on the room the view has now.
+    updateView();
+}
+
 void PhotoShowWidget::adoptImageSize(QSize size)
 {
     m_imageSize = size;

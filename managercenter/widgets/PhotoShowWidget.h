@@ -27,6 +27,9 @@ public:
 signals:
     void clickRotatePhoto(int index, QString path);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private slots:
     void adoptImageSize(QSize size);
     void last_photo();

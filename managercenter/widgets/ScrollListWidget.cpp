@@ -25,11 +25,15 @@ ScrollListWidget::ScrollListWidget(QWidget *parent) : QWidget(parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setStyleSheet(ListPages::scrollBarStyle());
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:0px;}") +
+                                ListPages::scrollBarStyle());
+    m_scrollArea->viewport()->setAutoFillBackground(false);
     pageLayout->addWidget(m_scrollArea);
 
     auto *content = new QWidget(m_scrollArea);
     content->setObjectName(QStringLiteral("scrollContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#scrollContent{background:transparent;}"));
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);

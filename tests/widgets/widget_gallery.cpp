@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     auto *omit = new OmitLabel(inputs);
     omit->setText(QStringLiteral("上海市浦东新区世纪大道一百号环球金融中心七十层销售一部"));
     omit->setStyleSheet(QStringLiteral("font:13px \"微软雅黑\";color:rgb(60,60,60);"));
+    omit->setFixedWidth(220); // narrower than its text: shows the elision
     auto *search = new CustomLineEdit(inputs);
     search->setPlaceholderText(QStringLiteral("请输入员工姓名或电话"));
     search->setText(QStringLiteral("张三"));
