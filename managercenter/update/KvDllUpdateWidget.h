@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -35,6 +36,9 @@ public:
     // QCoreApplication::applicationDirPath() (tests point it elsewhere).
     static QString applicationDir();
     static void setApplicationDir(const QString &dir);
+    // The files that stand for a client file name on this platform,
+    // preferred first: "kv_apps.dll" -> "libkv_apps.so", "kv_apps.so".
+    static QStringList platformFileNames(const QString &clientFileName);
 
     QString fileName() const { return m_fileName; }
     QString statusText() const;
@@ -63,6 +67,7 @@ private:
     void setStatus(const QString &text);
     void failRepair(const QString &text);
     void tick();
+    bool isRepairedFile(const QString &localPath) const;
 
     Ui::KvDllUpdateWidget *ui;
     QString m_fileName;
