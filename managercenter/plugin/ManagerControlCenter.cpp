@@ -1,37 +1,16 @@
 #include "ManagerControlCenter.h"
 
+#include "AlertFlashWidget.h"
+#include "AlertWidget.h"
 #include "CommonAddWidget.h"
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
-#include "ManagerCenterTopOperateView.h"
+#include "EditManagerMessageWidget.h"
+#include "ManagerMainPageWidget.h"
+#include "UserMessage_DataSqlTable.h"
 
 #include <QColor>
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-// Stands in for a page whose class has not joined the module yet.
-QWidget *placeholderPage(QWidget *parent, const QString &objectName, const QString &text, bool withRefresh)
-{
-    auto *page = new QWidget(parent);
-    page->setObjectName(objectName);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#%1{background-color:white;}").arg(objectName));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (withRefresh)
-        layout->addWidget(new ManagerCenterTopOperateView(page));
-    auto *label = new QLabel(text, page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("font: 15px \"微软雅黑\";color:rgb(80,80,80);"));
-    layout->addWidget(label, 1);
-    return page;
-}
-
-} // namespace
 
 ManagerControlCenter::ManagerControlCenter(QObject *parent)
     : QObject(parent)
@@ -69,8 +48,11 @@ void ManagerControlCenter::openMainPage(QPointer<QWidget> &page, const QString &
         return;
     if (!page) {
         page = build();
-        if (!page)
+        if (!page) {
+            // The page's class has not joined the module yet.
+            AlertWidget::warn(QStringLiteral("即将开放，敬请期待！"));
             return;
+        }
         tabs->addTabWidget(title, page);
     }
     tabs->setCurrentWidget(page);
@@ -164,9 +146,12 @@ void ManagerControlCenter::editField(int type, QString groupName, QString groupI
 
 QWidget *ManagerControlCenter::buildMainPage(QWidget *parent)
 {
-    // The home page joins here; its clickPersonManager(), clickComputerAuth(),
-    // clickFieldManager() and loadLog() lead to the other main pages.
-    return placeholderPage(parent, QStringLiteral("ManagerMainPagePlaceholder"), QStringLiteral("管理中心"), true);
+    auto *page = new ManagerMainPageWidget(parent);
+    connect(page, &ManagerMainPageWidget::clickPersonManager, this, &ManagerControlCenter::addPersonMangerPage);
+    connect(page, &ManagerMainPageWidget::clickComputerAuth, this, &ManagerControlCenter::addComputerMangerPage);
+    connect(page, &ManagerMainPageWidget::clickFieldManager, this, &ManagerControlCenter::loadFieldManager);
+    connect(page, &ManagerMainPageWidget::loadLog, this, &ManagerControlCenter::loadLog);
+    return page;
 }
 
 QWidget *ManagerControlCenter::buildPersonManagerPage(QWidget *parent, bool jointSale)
@@ -266,9 +251,15 @@ CommonAddWidget *ManagerControlCenter::companyHeyan(QWidget *parent)
 
 QWidget *ManagerControlCenter::buildHeyanEditor(QWidget *parent, CommonAddWidget *frame)
 {
-    // The company record editor joins here; its editSuccess() closes the
-    // frame, refreshes the cached company settings and says "提交成功！".
-    Q_UNUSED(frame)
-    return placeholderPage(parent, QStringLiteral("CompanyHeyanPlaceholder"), QStringLiteral("申请公司核验资质"),
-                           false);
+    auto *editor = new EditManagerMessageWidget(parent);
+    QPointer<CommonAddWidget> guard(frame);
+    connect(editor, &EditManagerMessageWidget::editSuccess, editor, [guard] {
+        if (guard)
+            guard->closeWidget();
+        auto *user = new UserMessage_DataSqlTable(nullptr);
+        connect(user, &UserMessage_DataSqlTable::allLoadFinish, user, &QObject::deleteLater);
+        user->updataSqlData(5);
+        AlertFlashWidget::success(QStringLiteral("提交成功！"), 2000, nullptr);
+    });
+    return editor;
 }
