@@ -36,6 +36,10 @@ CommonAddWidget::CommonAddWidget(QWidget *parent, const QString &windowName, boo
 
 CommonAddWidget::~CommonAddWidget()
 {
+    // The content is deleted with the frame's children, after this
+    // destructor; its destroyed() must not reach the half-destroyed frame.
+    if (m_contentConnection)
+        disconnect(m_contentConnection);
     // A frame can also end with its Qt parent; its shades must not outlive
     // it, or they would keep covering the host window.
     closeBackShadow();

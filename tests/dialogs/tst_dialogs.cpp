@@ -219,6 +219,18 @@ private slots:
         QTRY_VERIFY(frame.isNull());
     }
 
+    void frameClosingTakesItsContentAlong()
+    {
+        QPointer<CommonAddWidget> frame = new CommonAddWidget(nullptr, QStringLiteral("main"), true);
+        QPointer<QLabel> content = new QLabel(QStringLiteral("表单"));
+        frame->setContentWidget(0, content);
+        QSignalSpy closed(frame.data(), &CommonAddWidget::hasClose);
+        frame->closeWidget();
+        QCOMPARE(closed.count(), 1);
+        QTRY_VERIFY(frame.isNull());
+        QVERIFY(content.isNull());
+    }
+
     void frameChangeSizeCentresOnMainWindow_data()
     {
         QTest::addColumn<QSize>("size");

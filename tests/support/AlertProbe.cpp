@@ -104,6 +104,23 @@ void AlertProbe::sweep()
         m_seenNotices.append(n);
         m_notices.append({n->text(), n->label()->styleSheet(), n->closeAfterMs()});
     }
+    // Alerts of a module loaded as a library are of that library's own copy
+    // of the class: recognised by name and closed through their slot.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || qobject_cast<AlertWidget *>(w)
+            || qstrcmp(w->metaObject()->className(), "AlertWidget") != 0 || m_seenForeign.contains(w))
+            continue;
+        m_seenForeign.append(w);
+        Alert a;
+        if (auto *label = w->findChild<QLabel *>(QStringLiteral("contentLabel")))
+            a.text = label->text();
+        if (auto *title = w->findChild<QLabel *>(QStringLiteral("label_title")))
+            a.title = title->text();
+        m_alerts.append(a);
+        if (m_answer != Leave)
+            QMetaObject::invokeMethod(w, "closeWidget", Qt::QueuedConnection);
+    }
+    m_seenForeign.removeAll(QPointer<QWidget>());
     m_seenAlerts.removeAll(QPointer<AlertWidget>());
     m_seenNotices.removeAll(QPointer<AlertFlashWidget>());
 }

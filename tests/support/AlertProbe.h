@@ -82,4 +82,5 @@ private:
     QList<Notice> m_notices;
     QList<QPointer<AlertWidget>> m_seenAlerts;
     QList<QPointer<AlertFlashWidget>> m_seenNotices;
+    QList<QPointer<QWidget>> m_seenForeign;
 };
