@@ -12,6 +12,7 @@ ShowAdsWidget::ShowAdsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Show
     connect(ui->pushButton_left, &QPushButton::clicked, this, &ShowAdsWidget::last);
     connect(ui->pushButton_right, &QPushButton::clicked, this, &ShowAdsWidget::next);
     connect(ui->scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ShowAdsWidget::scrollValueChangeDeal);
+    ui->scrollArea->installEventFilter(this);
     placeOverlays();
 }
 
@@ -143,6 +144,10 @@ void ShowAdsWidget::last()
 
 void ShowAdsWidget::scrollValueChangeDeal(int value)
 {
+    // While the scroll area is being resized its scroll position is not a
+    // page position; eventFilter puts the page back.
+    if (m_holdPage)
+        return;
     const int w = qMax(1, pageWidth());
     m_page = qBound(0, value / w, qMax(0, m_items.size() - 1));
     ui->label_page->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(qMax(1, m_items.size())));
@@ -153,12 +158,8 @@ void ShowAdsWidget::scrollValueChangeDeal(int value)
 void ShowAdsWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int page = m_page;
-    layoutItems();
+    // The items follow the scroll area's own resize (eventFilter).
     placeOverlays();
-    // Keep the current page in view at the new width.
-    ui->scrollArea->horizontalScrollBar()->setValue(page * pageWidth());
-    scrollValueChangeDeal(ui->scrollArea->horizontalScrollBar()->value());
 }
 
 void ShowAdsWidget::showEvent(QShowEvent *event)
@@ -185,6 +186,18 @@ void ShowAdsWidget::placeOverlays()
 
 bool ShowAdsWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->scrollArea && event->type() == QEvent::Resize) {
+        // Let the scroll area resize with the page held, then size the
+        // items to the new view and bring the same page back.
+        const int page = m_page;
+        m_holdPage = true;
+        static_cast<QObject *>(ui->scrollArea)->event(event);
+        m_holdPage = false;
+        layoutItems();
+        ui->scrollArea->horizontalScrollBar()->setValue(page * pageWidth());
+        scrollValueChangeDeal(ui->scrollArea->horizontalScrollBar()->value());
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto *item = qobject_cast<QWidget *>(watched))
             pressAt(item, static_cast<QMouseEvent *>(event)->button());

@@ -63,4 +63,5 @@ private:
     QList<QLabel *> m_dots;
     QTimer *m_timer = nullptr;
     int m_page = 0;
+    bool m_holdPage = false;
 };
