@@ -8,16 +8,15 @@ extern "C" {
 Q_DECL_EXPORT void addDiaoYuHouse(QWidget *page, int kind, SiblingExports::DoneCallback done, void *context)
 {
     showSiblingWindow(page, QStringLiteral("房源本"),
-                      QStringLiteral("addDiaoYuHouse: 添加%1钓鱼房源").arg(kind == 2 ? QStringLiteral("出租")
-                                                                                 : QStringLiteral("出售")),
+                      QStringLiteral("addDiaoYuHouse: 添加%1钓鱼房源")
+                          .arg(kind == 2 ? QStringLiteral("出租") : QStringLiteral("出售")),
                       [done, context] {
                           if (done)
                               done(context);
                       });
 }
 
-Q_DECL_EXPORT void houseEdit(QWidget *page, const QString &houseId, SiblingExports::DoneCallback done,
-                             void *context)
+Q_DECL_EXPORT void houseEdit(QWidget *page, const QString &houseId, SiblingExports::DoneCallback done, void *context)
 {
     showSiblingWindow(page, QStringLiteral("房源本"), QStringLiteral("houseEdit: 编辑房源 %1").arg(houseId),
                       [done, context] {

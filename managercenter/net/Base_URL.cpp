@@ -2,11 +2,26 @@
 
 #include "HostSettings.h"
 
-QString Base_URL::AppServerBase() { return HostSettings::AppServerBase; }
-QString Base_URL::SoftServerBase() { return HostSettings::SoftServerBase; }
-QString Base_URL::ApiServerBase() { return HostSettings::ApiServerBase; }
-QString Base_URL::HelpServerBase() { return HostSettings::HelpServerBase; }
-QString Base_URL::CommunityServerBase() { return HostSettings::CommunityServerBase; }
+QString Base_URL::AppServerBase()
+{
+    return HostSettings::AppServerBase;
+}
+QString Base_URL::SoftServerBase()
+{
+    return HostSettings::SoftServerBase;
+}
+QString Base_URL::ApiServerBase()
+{
+    return HostSettings::ApiServerBase;
+}
+QString Base_URL::HelpServerBase()
+{
+    return HostSettings::HelpServerBase;
+}
+QString Base_URL::CommunityServerBase()
+{
+    return HostSettings::CommunityServerBase;
+}
 
 QString Base_URL::baseOf(Base base)
 {
@@ -37,8 +52,11 @@ QString Base_URL::build(Base base, const QString &relativePath)
     return b + relativePath;
 }
 
-#define KV_BASE_URL_DEFINE(base, name, path) \
-    QString Base_URL::name() { return build(base, QStringLiteral(path)); }
+#define KV_BASE_URL_DEFINE(base, name, path)                                                                           \
+    QString Base_URL::name()                                                                                           \
+    {                                                                                                                  \
+        return build(base, QStringLiteral(path));                                                                      \
+    }
 KV_BASE_URL_CATALOGUE(KV_BASE_URL_DEFINE)
 #undef KV_BASE_URL_DEFINE
 

@@ -93,8 +93,7 @@ QByteArray xor8(QByteArray bytes)
 
 } // namespace
 
-NetRequestObjecet::NetRequestObjecet(QObject *parent)
-    : QObject(parent)
+NetRequestObjecet::NetRequestObjecet(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("NetRequestObjecet"));
     // Owned by this object rather than by the page: the manager and its
@@ -114,13 +113,12 @@ QNetworkAccessManager *NetRequestObjecet::manager() const
 void NetRequestObjecet::connectTls(QNetworkAccessManager *manager)
 {
 #ifndef QT_NO_SSL
-    connect(manager, &QNetworkAccessManager::sslErrors, this,
-            [](QNetworkReply *reply, const QList<QSslError> &errors) {
-                // Verified by default; only named development hosts may
-                // present certificates we cannot check.
-                if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
-                    reply->ignoreSslErrors(errors);
-            });
+    connect(manager, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
+        // Verified by default; only named development hosts may
+        // present certificates we cannot check.
+        if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
+            reply->ignoreSslErrors(errors);
+    });
 #else
     Q_UNUSED(manager)
 #endif
@@ -128,8 +126,8 @@ void NetRequestObjecet::connectTls(QNetworkAccessManager *manager)
 
 bool NetRequestObjecet::checkUrl(const QString &url) const
 {
-    if (url.contains(QLatin1String("192.")) || url.contains(QLatin1String("test01."))
-        || url.contains(QLatin1String("test02."))) {
+    if (url.contains(QLatin1String("192.")) || url.contains(QLatin1String("test01.")) ||
+        url.contains(QLatin1String("test02."))) {
         AlertWidget::error(QStringLiteral("接口使用错误！"));
         return false;
     }
@@ -216,8 +214,8 @@ QString NetRequestObjecet::formPairs(const QVariantMap &params)
     return pairs.join(QLatin1Char('&'));
 }
 
-QNetworkReply *NetRequestObjecet::request(const QString &url, const QVariant &params, int method,
-                                          int contentKind, bool newApi)
+QNetworkReply *NetRequestObjecet::request(const QString &url, const QVariant &params, int method, int contentKind,
+                                          bool newApi)
 {
     m_url = url;
     m_method = method;
@@ -379,8 +377,8 @@ void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
                                                  nullptr);
 }
 
-QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &filePath,
-                                             const QString &fieldName, const QVariantMap &fields)
+QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &filePath, const QString &fieldName,
+                                             const QVariantMap &fields)
 {
     m_url = url;
     m_method = Post;

@@ -47,19 +47,18 @@ public:
     // newApi: some pages pass true for the platform's newer endpoints
     // (omp/, lmai/, Mcitys/...). It is recorded (isNewApi()) and changes
     // nothing on the wire: session headers and cookie go with every call.
-    QNetworkReply *request(const QString &url, const QVariant &params = QVariant(),
-                           int method = Post, int contentKind = Form, bool newApi = false);
+    QNetworkReply *request(const QString &url, const QVariant &params = QVariant(), int method = Post,
+                           int contentKind = Form, bool newApi = false);
     // Form content type with a ready body; method Get sends a GET (body
     // dropped), any other method POSTs the body.
-    QNetworkReply *requestBody(const QString &url, const QByteArray &body = QByteArray(),
-                               int method = Post);
+    QNetworkReply *requestBody(const QString &url, const QByteArray &body = QByteArray(), int method = Post);
     QNetworkReply *postForm(const QString &url, const QVariantMap &params);
     // Multipart POST of one file under fieldName plus the form fields.
     // The reply is reported through fileUploadSuccess(address) / loadFail.
     // Returns nullptr (after loadFail(0, "文件打开失败！") and loadFinish())
     // when the file cannot be read.
-    QNetworkReply *uploadFile(const QString &url, const QString &filePath,
-                              const QString &fieldName, const QVariantMap &fields = QVariantMap());
+    QNetworkReply *uploadFile(const QString &url, const QString &filePath, const QString &fieldName,
+                              const QVariantMap &fields = QVariantMap());
     // GET of a file into folder. An empty fileName becomes
     // "<md5 of url>-<last path segment>". A name that would leave folder
     // ("..", absolute paths, drive letters) is refused: loadFail(0, ...) and

@@ -4,8 +4,8 @@
 
 void DllFunctionObject::enterApp(const QString &app, int a, int b)
 {
-    SiblingLibrary::call<SiblingExports::EnterAppFn>(QStringLiteral("kv_apps.dll"), "enterApp",
-                                                     SiblingLibrary::Report, app, a, b);
+    SiblingLibrary::call<SiblingExports::EnterAppFn>(QStringLiteral("kv_apps.dll"), "enterApp", SiblingLibrary::Report,
+                                                     app, a, b);
 }
 
 void DllFunctionObject::systemPageShow(QWidget *page, int pageCode)

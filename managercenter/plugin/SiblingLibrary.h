@@ -43,15 +43,13 @@ public:
 
     // Loads the file, resolves one export; nullptr (after the handling
     // above) when either is missing.
-    static QFunctionPointer resolve(const QString &clientFileName, const char *exportName,
-                                    Handling handling = Report);
+    static QFunctionPointer resolve(const QString &clientFileName, const char *exportName, Handling handling = Report);
     static bool exists(const QString &clientFileName);
 
     // Resolves and calls the export synchronously; false when not called.
     //   SiblingLibrary::call<SiblingExports::EnterAppFn>("kv_apps.dll", "enterApp", Report, app, a, b);
     template <typename Fn, typename... Args>
-    static bool call(const QString &clientFileName, const char *exportName, Handling handling,
-                     Args &&...args)
+    static bool call(const QString &clientFileName, const char *exportName, Handling handling, Args &&...args)
     {
         QFunctionPointer f = resolve(clientFileName, exportName, handling);
         if (!f)

@@ -18,11 +18,11 @@ using DoneCallback = void (*)(void *context);
 using UnpackCallback = void (*)(bool ok, void *context);
 
 // "kv_apps.dll"
-using EnterAppFn = void (*)(const QString &app, int a, int b);            // "enterApp"
-using SystemPageShowFn = void (*)(QWidget *page, int pageCode);           // "systemPageShow"
+using EnterAppFn = void (*)(const QString &app, int a, int b);  // "enterApp"
+using SystemPageShowFn = void (*)(QWidget *page, int pageCode); // "systemPageShow"
 // "kv_sheet.dll": rows keyed "colunm_0".."colunm_N", the first row holds the titles.
 using SaveStandardDataToExcelFn = void (*)(const QString &fileName, const QList<QVariantMap> &rows,
-                                           const QVariantMap &options);   // "saveStandardDataToExcel"
+                                           const QVariantMap &options); // "saveStandardDataToExcel"
 // "kv_clients.dll": record kind, calling page, record id, then 1.
 using LoadCustomerDetailFn = void (*)(int kind, QWidget *page, const QString &id, int flag);
 // "kv_contracts.dll": calling page, then the caller's two values in order.
@@ -31,7 +31,6 @@ using ShowContractDetailFn = void (*)(QWidget *page, int type, const QString &id
 using AddDiaoYuHouseFn = void (*)(QWidget *page, int kind, DoneCallback done, void *context);
 using HouseEditFn = void (*)(QWidget *page, const QString &houseId, DoneCallback done, void *context);
 // "kv_unzip.dll": archive, target folder (empty: next to the archive).
-using JieYaFileFn = void (*)(const QString &archive, const QString &targetDir, UnpackCallback done,
-                             void *context);
+using JieYaFileFn = void (*)(const QString &archive, const QString &targetDir, UnpackCallback done, void *context);
 
 } // namespace SiblingExports

@@ -19,8 +19,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScreen>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -47,16 +47,14 @@ bool isSafeFolder(const QString &save)
 
 bool isPlainFileName(const QString &name)
 {
-    return NetRequestObjecet::isSafeFileName(name) && !name.contains(QLatin1Char('/'))
-           && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".");
+    return NetRequestObjecet::isSafeFileName(name) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".");
 }
 
 } // namespace
 
 KvDllUpdateWidget::KvDllUpdateWidget(QString fileName)
-    : QWidget(nullptr)
-    , ui(new Ui::KvDllUpdateWidget)
-    , m_fileName(std::move(fileName))
+    : QWidget(nullptr), ui(new Ui::KvDllUpdateWidget), m_fileName(std::move(fileName))
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -260,11 +258,10 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
 
     auto *manager = new QNetworkAccessManager(this);
 #ifndef QT_NO_SSL
-    connect(manager, &QNetworkAccessManager::sslErrors, this,
-            [](QNetworkReply *reply, const QList<QSslError> &errors) {
-                if (HostSettings::allowTlsErrorsFor(reply->url().host()))
-                    reply->ignoreSslErrors(errors);
-            });
+    connect(manager, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
+        if (HostSettings::allowTlsErrorsFor(reply->url().host()))
+            reply->ignoreSslErrors(errors);
+    });
 #endif
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -292,7 +289,8 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
         // is thrown away and the repair does not complete.
         const QString expected = m_files.value(m_index).value(QStringLiteral("sha256")).toString().trimmed();
         if (!expected.isEmpty()) {
-            const QString actual = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            const QString actual =
+                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
             if (actual.compare(expected, Qt::CaseInsensitive) != 0) {
                 failRepair(QStringLiteral("文件[%1]校验失败，已丢弃！").arg(fileName));
                 return;

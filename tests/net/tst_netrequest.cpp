@@ -162,7 +162,9 @@ void tst_NetRequest::headersAndFormBody()
     NetRequestObjecet req;
     QSignalSpy ok(&req, &NetRequestObjecet::loadSuccess);
     QSignalSpy finish(&req, &NetRequestObjecet::loadFinish);
-    QVariantMap params{{QStringLiteral("a"), true}, {QStringLiteral("b"), 1.5}, {QStringLiteral("c"), QStringLiteral("x y")},
+    QVariantMap params{{QStringLiteral("a"), true},
+                       {QStringLiteral("b"), 1.5},
+                       {QStringLiteral("c"), QStringLiteral("x y")},
                        {QStringLiteral("d"), QVariantList{1}}};
     req.request(url(QStringLiteral("x/form")), params, NetRequestObjecet::Post, NetRequestObjecet::Form);
     QTRY_COMPARE(finish.count(), 1);
@@ -186,11 +188,14 @@ void tst_NetRequest::getQuery_data()
     QTest::addColumn<QVariantMap>("params");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("sentMethod");
-    QTest::newRow("GET without params has no ?") << 1 << QVariantMap() << "/x/get" << "GET";
+    QTest::newRow("GET without params has no ?") << 1 << QVariantMap() << "/x/get"
+                                                 << "GET";
     QTest::newRow("GET with params") << 1 << QVariantMap{{"staffid", "12"}, {"page", 2}} << "/x/get?page=2&staffid=12"
                                      << "GET";
-    QTest::newRow("DELETE with params") << 2 << QVariantMap{{"id", 7}} << "/x/get?id=7" << "DELETE";
-    QTest::newRow("PUT sends a body") << 3 << QVariantMap{{"id", 7}} << "/x/get" << "PUT";
+    QTest::newRow("DELETE with params") << 2 << QVariantMap{{"id", 7}} << "/x/get?id=7"
+                                        << "DELETE";
+    QTest::newRow("PUT sends a body") << 3 << QVariantMap{{"id", 7}} << "/x/get"
+                                      << "PUT";
 }
 
 void tst_NetRequest::getQuery()
@@ -218,8 +223,8 @@ void tst_NetRequest::valuesCannotInjectParameters()
 {
     NetRequestObjecet post;
     QSignalSpy f1(&post, &NetRequestObjecet::loadFinish);
-    post.postForm(url(QStringLiteral("x/inj")),
-                  {{QStringLiteral("name"), QStringLiteral("a&id=9")}, {QStringLiteral("q"), QStringLiteral("1+1=2 #5 100%")}});
+    post.postForm(url(QStringLiteral("x/inj")), {{QStringLiteral("name"), QStringLiteral("a&id=9")},
+                                                 {QStringLiteral("q"), QStringLiteral("1+1=2 #5 100%")}});
     QTRY_COMPARE(f1.count(), 1);
     NetRequestObjecet get;
     QSignalSpy f2(&get, &NetRequestObjecet::loadFinish);
@@ -269,7 +274,8 @@ void tst_NetRequest::jsonBodies()
     QSignalSpy finish2(&none, &NetRequestObjecet::loadFinish);
     none.request(url(QStringLiteral("x/none")), params, method, NetRequestObjecet::NoContentType);
     QTRY_COMPARE(finish2.count(), 1);
-    QVERIFY(m_server.requestsTo(QStringLiteral("x/none")).value(0).header(QStringLiteral("content-type")) != "application/json");
+    QVERIFY(m_server.requestsTo(QStringLiteral("x/none")).value(0).header(QStringLiteral("content-type")) !=
+            "application/json");
 }
 
 void tst_NetRequest::requestBodyMethods()
@@ -533,7 +539,8 @@ void tst_NetRequest::downloadDefaultName()
     QSignalSpy finish(&req, &NetRequestObjecet::loadFinish);
     req.downloadFile(dir.path(), given, QString());
     QTRY_COMPARE(finish.count(), 1);
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(normal.toLatin1(), QCryptographicHash::Md5).toHex());
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash(normal.toLatin1(), QCryptographicHash::Md5).toHex());
     const QString expected = dir.path() + QStringLiteral("/%1-pic.png").arg(md5);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(0).toString(), expected);
@@ -629,7 +636,8 @@ void tst_NetRequest::uploadMultipart()
     QSignalSpy progress(&req, &NetRequestObjecet::fileUploadProgress);
     QSignalSpy finish(&req, &NetRequestObjecet::loadFinish);
     QVERIFY(req.uploadFile(url(QStringLiteral("app/upphoto")), path, QStringLiteral("file"),
-                           {{QStringLiteral("type"), 2}, {QStringLiteral("name"), QStringLiteral("门店")},
+                           {{QStringLiteral("type"), 2},
+                            {QStringLiteral("name"), QStringLiteral("门店")},
                             {QStringLiteral("skip"), QVariantList{}}}));
     QTRY_COMPARE(finish.count(), 1);
     QCOMPARE(ok.count(), 1);
@@ -672,8 +680,8 @@ void tst_NetRequest::uploadFailures()
     f.close();
     AlertCatcher alerts;
     if (code > 0)
-        m_server.on(QStringLiteral("up"), FakeServer::envelope(QJsonValue::Null, code,
-                                                               code == 405 ? QStringLiteral("不允许") : QString()));
+        m_server.on(QStringLiteral("up"),
+                    FakeServer::envelope(QJsonValue::Null, code, code == 405 ? QStringLiteral("不允许") : QString()));
     else
         m_server.on(QStringLiteral("up"), FakeServer::raw("boom", 500, "text/plain"));
     NetRequestObjecet req;
@@ -745,7 +753,8 @@ void tst_NetRequest::scrambleKnownValueAndLock()
 
 void tst_NetRequest::scrambleOrderShortTexts()
 {
-    for (const QString &s : {QString(), QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC"), QStringLiteral("ABCD")}) {
+    for (const QString &s :
+         {QString(), QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC"), QStringLiteral("ABCD")}) {
         QCOMPARE(NetRequestObjecet::scrambleOrder(s), s);
         QCOMPARE(NetRequestObjecet::unscrambleOrder(s), s);
     }
@@ -759,7 +768,8 @@ void tst_NetRequest::scrambleOrderShortTexts()
 
 void tst_NetRequest::utilities()
 {
-    QCOMPARE(NetRequestObjecet::jsonToMap(QStringLiteral("{\"a\":1,\"b\":\"x\"}")).value("b").toString(), QStringLiteral("x"));
+    QCOMPARE(NetRequestObjecet::jsonToMap(QStringLiteral("{\"a\":1,\"b\":\"x\"}")).value("b").toString(),
+             QStringLiteral("x"));
     QVERIFY(NetRequestObjecet::jsonToMap(QStringLiteral("[1]")).isEmpty());
     QVERIFY(NetRequestObjecet::jsonToMap(QStringLiteral("oops")).isEmpty());
     const auto list = NetRequestObjecet::jsonToMapList(QStringLiteral("[{\"a\":1},2,\"s\",{\"a\":3}]"));

@@ -128,11 +128,16 @@ void tst_Siblings::missingFileOpensRepair_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("text");
-    QTest::newRow("apps") << "kv_apps.dll" << "缺少<应用中心>组件！";
-    QTest::newRow("sheet") << "kv_sheet.dll" << "缺少<Excel>组件！";
-    QTest::newRow("clients") << "kv_clients.dll" << "缺少<客户本>组件！";
-    QTest::newRow("contracts") << "kv_contracts.dll" << "缺少<合同管理>组件！";
-    QTest::newRow("listings") << "kv_listings.dll" << "缺少<房源本>组件！";
+    QTest::newRow("apps") << "kv_apps.dll"
+                          << "缺少<应用中心>组件！";
+    QTest::newRow("sheet") << "kv_sheet.dll"
+                           << "缺少<Excel>组件！";
+    QTest::newRow("clients") << "kv_clients.dll"
+                             << "缺少<客户本>组件！";
+    QTest::newRow("contracts") << "kv_contracts.dll"
+                               << "缺少<合同管理>组件！";
+    QTest::newRow("listings") << "kv_listings.dll"
+                              << "缺少<房源本>组件！";
 }
 
 void tst_Siblings::missingFileOpensRepair()
@@ -156,13 +161,25 @@ void tst_Siblings::missingExport_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("exportName");
     QTest::addColumn<QString>("alert");
-    QTest::newRow("enterApp") << "kv_apps.dll" << "enterApp" << "enterApp 导出失败！";
-    QTest::newRow("systemPageShow") << "kv_apps.dll" << "systemPageShow" << "systemPageShow 导出失败！";
-    QTest::newRow("loadCustomerDetail") << "kv_clients.dll" << "loadCustomerDetail" << "loadCustomerDetail 导出失败！";
-    QTest::newRow("addDiaoYuHouse") << "kv_listings.dll" << "addDiaoYuHouse" << "addDiaoYuHouse 导出失败！";
-    QTest::newRow("houseEdit") << "kv_listings.dll" << "houseEdit" << "houseEdit 导出失败！";
-    QTest::newRow("showContractDetail silent") << "kv_contracts.dll" << "showContractDetail" << QString();
-    QTest::newRow("saveStandardDataToExcel silent") << "kv_sheet.dll" << "saveStandardDataToExcel" << QString();
+    QTest::newRow("enterApp") << "kv_apps.dll"
+                              << "enterApp"
+                              << "enterApp 导出失败！";
+    QTest::newRow("systemPageShow") << "kv_apps.dll"
+                                    << "systemPageShow"
+                                    << "systemPageShow 导出失败！";
+    QTest::newRow("loadCustomerDetail") << "kv_clients.dll"
+                                        << "loadCustomerDetail"
+                                        << "loadCustomerDetail 导出失败！";
+    QTest::newRow("addDiaoYuHouse") << "kv_listings.dll"
+                                    << "addDiaoYuHouse"
+                                    << "addDiaoYuHouse 导出失败！";
+    QTest::newRow("houseEdit") << "kv_listings.dll"
+                               << "houseEdit"
+                               << "houseEdit 导出失败！";
+    QTest::newRow("showContractDetail silent") << "kv_contracts.dll"
+                                               << "showContractDetail" << QString();
+    QTest::newRow("saveStandardDataToExcel silent") << "kv_sheet.dll"
+                                                    << "saveStandardDataToExcel" << QString();
 }
 
 void tst_Siblings::missingExport()
@@ -175,7 +192,8 @@ void tst_Siblings::missingExport()
     QTemporaryDir dir;
     QString stem = file;
     stem.chop(4);
-    QVERIFY(QFile::copy(binDir() + QStringLiteral("/libkv_unzip.so"), dir.path() + QStringLiteral("/lib%1.so").arg(stem)));
+    QVERIFY(
+        QFile::copy(binDir() + QStringLiteral("/libkv_unzip.so"), dir.path() + QStringLiteral("/lib%1.so").arg(stem)));
     SiblingLibrary::setApplicationDir(dir.path());
     AlertCatcher alerts;
     QVERIFY(!SiblingLibrary::call<void (*)()>(file, exportName.toLatin1().constData(), SiblingLibrary::Report));
@@ -244,12 +262,12 @@ void tst_Siblings::excelWriter()
     const QString file = dir.path() + QStringLiteral("/员工.xlsx");
     QList<QVariantMap> rows;
     QVariantMap titles;
-    const QStringList names{"员工UserID", "姓名", "手机号", "证件号码", "性别", "出生日期", "主部门",
-                            "其他部门", "职位", "级别", "工号", "城市"};
+    const QStringList names{"员工UserID", "姓名",     "手机号", "证件号码", "性别", "出生日期",
+                            "主部门",     "其他部门", "职位",   "级别",     "工号", "城市"};
     for (int i = 0; i < names.size(); ++i)
         titles.insert(QStringLiteral("colunm_%1").arg(i), names.at(i));
     rows << titles;
-    rows << QVariantMap{{"colunm_0", "1001"}, {"colunm_1", "张三"}, {"colunm_2", "13800000000"},
+    rows << QVariantMap{{"colunm_0", "1001"}, {"colunm_1", "张三"},  {"colunm_2", "13800000000"},
                         {"colunm_10", "A-7"}, {"colunm_11", "成都"}, {"unrelated", "x"}};
     rows << QVariantMap{{"colunm_1", "李四, \"引号\""}, {"colunm_4", 1}};
     QVERIFY(SiblingLibrary::call<SiblingExports::SaveStandardDataToExcelFn>(
@@ -321,8 +339,8 @@ void tst_Siblings::unzip()
     // Into a named folder; a broken archive reports failure once.
     g_done = 0;
     const QString out = dir.path() + QStringLiteral("/out");
-    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet,
-                                                      archive, out, &onUnpacked, nullptr);
+    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile",
+                                                      SiblingLibrary::Quiet, archive, out, &onUnpacked, nullptr);
     QCOMPARE(g_done, 1);
     QVERIFY(QFile::exists(out + QStringLiteral("/company_1001.db")));
     QFile broken(dir.path() + QStringLiteral("/broken.zip"));
@@ -330,8 +348,9 @@ void tst_Siblings::unzip()
     broken.write("not a zip");
     broken.close();
     g_done = 0;
-    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet,
-                                                      broken.fileName(), out, &onUnpacked, nullptr);
+    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile",
+                                                      SiblingLibrary::Quiet, broken.fileName(), out, &onUnpacked,
+                                                      nullptr);
     QCOMPARE(g_done, 1);
     QVERIFY(!g_ok);
 }
@@ -351,8 +370,8 @@ void tst_Siblings::unzipRefusesEscapingEntries()
                     {archive}),
              QString());
     const QString target = dir.path() + QStringLiteral("/in");
-    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet,
-                                                      archive, target, &onUnpacked, nullptr);
+    SiblingLibrary::call<SiblingExports::JieYaFileFn>(QStringLiteral("kv_unzip.dll"), "jieYaFile",
+                                                      SiblingLibrary::Quiet, archive, target, &onUnpacked, nullptr);
     QCOMPARE(g_done, 1);
     QVERIFY(!g_ok);
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/escaped.txt")));

@@ -53,7 +53,9 @@ private:
     {
         const QString path = QStringLiteral("files/") + name;
         m_server.on(path, FakeServer::raw(content, 200, "application/octet-stream"));
-        QJsonObject o{{"name", name}, {"save", save}, {"version", version},
+        QJsonObject o{{"name", name},
+                      {"save", save},
+                      {"version", version},
                       // without a scheme: the window adds "http://"
                       {"url", m_server.baseUrl().mid(7) + path}};
         if (withDigest)
@@ -169,13 +171,20 @@ void tst_Update::refusesUnsafeNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("save");
-    QTest::newRow("parent name") << "../evil.so" << "";
-    QTest::newRow("nested name") << "sub/../../evil.so" << "";
-    QTest::newRow("parent folder") << "evil.so" << "/../..";
-    QTest::newRow("absolute name") << "/tmp/evil.so" << "";
-    QTest::newRow("drive name") << "C:\\evil.dll" << "";
-    QTest::newRow("drive folder") << "evil.dll" << "D:/Windows";
-    QTest::newRow("backslash parent") << "..\\evil.dll" << "";
+    QTest::newRow("parent name") << "../evil.so"
+                                 << "";
+    QTest::newRow("nested name") << "sub/../../evil.so"
+                                 << "";
+    QTest::newRow("parent folder") << "evil.so"
+                                   << "/../..";
+    QTest::newRow("absolute name") << "/tmp/evil.so"
+                                   << "";
+    QTest::newRow("drive name") << "C:\\evil.dll"
+                                << "";
+    QTest::newRow("drive folder") << "evil.dll"
+                                  << "D:/Windows";
+    QTest::newRow("backslash parent") << "..\\evil.dll"
+                                      << "";
 }
 
 void tst_Update::refusesUnsafeNames()
