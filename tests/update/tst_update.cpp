@@ -84,6 +84,7 @@ private slots:
     void digestMismatchIsDiscarded();
     void serverErrorStaysChecking();
     void exitsWith89AfterCountdown();
+    void repairAgainstPlatformServer();
 
     void hostAppliesStagedFiles();
     void hostIgnoresUnfinishedStaging();
@@ -252,6 +253,40 @@ void tst_Update::exitsWith89AfterCountdown()
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("statuses: 3,2,1")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("CloseAppNeedUpdate=1 visible=0")), qPrintable(out));
+}
+
+void tst_Update::repairAgainstPlatformServer()
+{
+    const QString bin = qEnvironmentVariable("KV_BIN_DIR");
+    QTemporaryDir data;
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(bin + QStringLiteral("/kv_server"), {"--port", "0", "--data-dir", data.path()});
+    QString base;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QString out = QString::fromUtf8(server.readAll());
+            const auto m = QRegularExpression(QStringLiteral("listening on (http://127.0.0.1:\\d+/)")).match(out);
+            if (m.hasMatch())
+                base = m.captured(1);
+            return !base.isEmpty();
+        }(),
+        30000);
+    HostSettings::setAllBases(base);
+
+    m_window = KvDllUpdateWidget::showRepair(QStringLiteral("kv_apps.dll"));
+    m_window->findChild<QPushButton *>("pushButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->statusText(), QStringLiteral("修复完成，软件将在3s后重启后生效！"), 20000);
+    delete m_window.data();
+    server.terminate();
+    server.waitForFinished(5000);
+
+    // Every sibling was missing from the empty application folder, and each
+    // staged file is byte for byte the module the server serves.
+    const QStringList staged = QDir(app() + "/patch").entryList(QDir::Files, QDir::Name);
+    QVERIFY2(staged.contains("libkv_apps.so") && staged.contains("libkv_unzip.so"), qPrintable(staged.join(",")));
+    QVERIFY(staged.contains("download_end.txt"));
+    QCOMPARE(readFile(app() + "/patch/libkv_apps.so"), readFile(bin + "/libkv_apps.so"));
 }
 
 void tst_Update::hostAppliesStagedFiles()
