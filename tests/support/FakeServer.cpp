@@ -108,6 +108,10 @@ bool FakeServer::start()
     if (m_port <= 0)
         return false;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() before the accept loop has started would be lost and the
+    // loop would then run forever; wait until it is running.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
