@@ -38,8 +38,8 @@ ManagerMainPageWidget::ManagerMainPageWidget(QWidget *parent) : QWidget(parent),
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     ui->leftWidget->setAttribute(Qt::WA_StyledBackground);
-    ui->label_headImage->setPixmap(QPixmap(QStringLiteral(":/res/icon_img_header.png")));
-    ui->label_headImage->setScaledContents(true);
+    ui->label_headImage->setMode(0);
+    ui->label_headImage->loadLocal(QStringLiteral(":/res/icon_img_header.png"));
 
     auto *strip = new ManagerCenterTopOperateView(ui->widget_top);
     ui->topLayout->addWidget(strip);
@@ -52,10 +52,6 @@ ManagerMainPageWidget::ManagerMainPageWidget(QWidget *parent) : QWidget(parent),
     connect(ui->label_headImage, &ImageShowLabel::clickLabel, this,
             [this] { DllFunctionObject::systemPageShow(this, 1); });
 
-    UserMessage_DataSqlTable user(nullptr);
-    const bool manager = user.isManager();
-    ui->modifyButton->setVisible(manager);
-    ui->pushButton_cityMgr->setVisible(manager);
     buildShortcutGrid();
 
     download_adsData();
@@ -133,8 +129,12 @@ int ManagerMainPageWidget::gridHeightFor(int count)
 
 void ManagerMainPageWidget::buildShortcutGrid()
 {
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
     UserMessage_DataSqlTable user(nullptr);
     const bool manager = user.isManager();
+    ui->modifyButton->setVisible(manager);
+    ui->pushButton_cityMgr->setVisible(manager);
     m_entries = visibleShortcutEntries(manager, [&user](int right) { return user.haveRight(right); });
     for (int i = 0; i < m_entries.size(); ++i) {
         const QVariantMap &e = m_entries.at(i);
@@ -202,6 +202,9 @@ void ManagerMainPageWidget::deal_mainData(QJsonValue resultValue)
     auto *user = new UserMessage_DataSqlTable(nullptr);
     if (user->initValue(QStringLiteral("name")) != text("name")) {
         connect(user, &UserMessage_DataSqlTable::allLoadFinish, user, &QObject::deleteLater);
+        // On a first start the cache had no record yet, so the grid was
+        // built without the user's rights: build it again from the fresh one.
+        connect(user, &UserMessage_DataSqlTable::allLoadFinish, this, &ManagerMainPageWidget::buildShortcutGrid);
         user->updataSqlData(5);
     } else {
         delete user;

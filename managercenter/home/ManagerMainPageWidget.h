@@ -66,8 +66,10 @@ public slots:
     void dealCitysDataJson(QJsonValue value);
     void moreCityMgr();
 
-private:
+private slots:
     void buildShortcutGrid();
+
+private:
     CommonAddWidget *openFrame(const QString &title, int w, int h, QWidget *content);
 
     Ui::ManagerMainPageWidget *ui;

@@ -167,6 +167,20 @@ private slots:
         QTRY_COMPARE(m_server.count(QStringLiteral("account/initialize")), 1);
     }
 
+    void firstStartBuildsTheGridOnceTheRecordArrives()
+    {
+        // Nothing cached yet: no rights known when the page is built.
+        m_session.remove();
+        m_session.begin(false, QStringLiteral("[]"), QString());
+        m_server.on(QStringLiteral("account/initialize"),
+                    FakeServer::envelope(QJsonObject{{"name", QStringLiteral("陈总")}, {"ismanager", true}}));
+        auto page = makePage();
+        QCOMPARE(page->shortcutButtons().size(), 0);
+        QTRY_COMPARE(page->shortcutButtons().size(), 7);
+        QCOMPARE(page->shortcutGridHeight(), 215);
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("modifyButton"))->isVisible());
+    }
+
     void sameNameLeavesTheCacheAlone()
     {
         auto page = makePage();
