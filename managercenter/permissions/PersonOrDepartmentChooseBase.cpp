@@ -6,6 +6,7 @@
 #include "PersonOrDepartmentHadChooseItemView.h"
 #include "PersonOrDepartmentItemView.h"
 
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -33,6 +34,10 @@ PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool
     ui->listWidget_choose->setMoreButtonVisible(false);
     ui->listWidget_had->setMoreButtonVisible(false);
     ui->listWidget_had->showNoDataPage();
+    QPalette pal = ui->lineEdit_search->palette();
+    pal.setColor(QPalette::Text, QColor(60, 60, 60));
+    pal.setColor(QPalette::PlaceholderText, QColor(170, 170, 170));
+    ui->lineEdit_search->setPalette(pal);
     m_navTabs.append(NavTabData{rootTabName(), 0, 0});
     refreshNavLabels();
 
@@ -44,9 +49,9 @@ PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool
     });
     connect(ui->checkBox_allChoose, &QCheckBox::clicked, this, &PersonOrDepartmentChooseBase::allChoose);
     connect(ui->checkBox_only_chooseContent, &QCheckBox::toggled, this, &PersonOrDepartmentChooseBase::showRightChooseView);
-    connect(ui->label_bumen_first, &OmitLabel::click, this, [this] { navTabClick(0); });
-    connect(ui->label_bumen_second, &OmitLabel::click, this, [this] { navTabClick(1); });
-    connect(ui->label_bumen_third, &OmitLabel::click, this, [this] { navTabClick(2); });
+    ui->label_bumen_first->installEventFilter(this);
+    ui->label_bumen_second->installEventFilter(this);
+    ui->label_bumen_third->installEventFilter(this);
     connect(ui->lineEdit_search, &CustomLineEdit::valueChange, this, [this](const QString &text) {
         const QString key = NetRequestObjecet::removeBlank(text);
         if (key == m_searchText)
@@ -468,7 +473,7 @@ QList<int> PersonOrDepartmentChooseBase::visibleTabIndexes() const
 
 void PersonOrDepartmentChooseBase::refreshNavLabels()
 {
-    OmitLabel *labels[] = {ui->label_bumen_first, ui->label_bumen_second, ui->label_bumen_third};
+    QLabel *labels[] = {ui->label_bumen_first, ui->label_bumen_second, ui->label_bumen_third};
     QLabel *seps[] = {ui->label_sep_1, ui->label_sep_2};
     const QList<int> shown = visibleTabIndexes();
     for (int i = 0; i < 3; ++i) {
@@ -479,13 +484,26 @@ void PersonOrDepartmentChooseBase::refreshNavLabels()
         QString name = m_navTabs.at(shown.at(i)).name;
         if (i == 1 && shown.at(1) != 1)
             name = QStringLiteral("…") + name;
-        labels[i]->setText(name);
-        labels[i]->setMinimumWidth(qMin(labels[i]->fontMetrics().horizontalAdvance(name) + 4, 160));
+        labels[i]->setText(labels[i]->fontMetrics().elidedText(name, Qt::ElideRight, 120));
+        labels[i]->setToolTip(name);
         setChooseProperty(labels[i], shown.at(i) == m_navTabs.size() - 1);
     }
     seps[0]->setVisible(shown.size() > 1);
     seps[1]->setVisible(shown.size() > 2);
     ui->pushButton_back->setVisible(m_navTabs.size() > 1);
+}
+
+bool PersonOrDepartmentChooseBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == ui->label_bumen_first)
+            navTabClick(0);
+        else if (watched == ui->label_bumen_second)
+            navTabClick(1);
+        else if (watched == ui->label_bumen_third)
+            navTabClick(2);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PersonOrDepartmentChooseBase::clearSearch()

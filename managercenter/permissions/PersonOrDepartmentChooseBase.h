@@ -93,6 +93,8 @@ protected:
     void pushNavTab(const NavTabData &tab);
     QString tagOf(const NavTabData &tab) const;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     virtual QString levelUrl() const = 0;
     virtual QString subUrl() const = 0;
     virtual PersonOrDepartmentItemView *createItemView() = 0;
