@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QTimer>
 #include <QUrl>
 
 LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, const QString &password)
@@ -41,6 +42,12 @@ LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, con
     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A server that takes the connection and never answers must not hold
+    // the start of the client forever.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(HostSettings::RequestTimeoutMs);
     loop.exec();
 
     const QByteArray bytes = reply->readAll();
@@ -52,7 +59,9 @@ LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, con
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (httpStatus == 0) {
         result.status = LoginResult::Unreachable;
-        result.message = QStringLiteral("无法连接服务器 %1（%2）").arg(url.toString(QUrl::RemovePath), errorText);
+        result.message = QStringLiteral("无法连接服务器 %1（%2）")
+                             .arg(url.toString(QUrl::RemovePath),
+                                  netError == QNetworkReply::OperationCanceledError ? QStringLiteral("超时") : errorText);
         return result;
     }
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("code"))) {
