@@ -21,6 +21,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -152,9 +154,19 @@ QString BaseSqlObject::getDBAddress(DBTYPE type)
     }
     if (key.isEmpty())
         return QString();
+    // Every table operation asks for the path: remember it per key.
+    static QMutex cacheMutex;
+    static QHash<QString, QString> cache;
+    const QString cacheKey = QString::number(int(type)) + QLatin1Char('|') + key;
+    QMutexLocker lock(&cacheMutex);
+    const auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd() && QFileInfo::exists(QFileInfo(it.value()).absolutePath()))
+        return it.value();
     const QString folder = dbFolder(type);
     QDir().mkpath(folder);
-    return QStringLiteral("%1/%2.db").arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
+    const QString path = QStringLiteral("%1/%2.db").arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
+    cache.insert(cacheKey, path);
+    return path;
 }
 
 QString BaseSqlObject::connectionName(DBTYPE type) const

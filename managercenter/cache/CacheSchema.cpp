@@ -1,6 +1,6 @@
 #include "CacheSchema.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -157,20 +157,67 @@ QJsonValue parseJson(const QString &text)
     return QJsonValue(text);
 }
 
+static bool isCanonicalTime(const QString &t)
+{
+    if (t.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const QChar c = t.at(i);
+        switch (i) {
+        case 4: case 7: if (c != QLatin1Char('/')) return false; break;
+        case 10: if (c != QLatin1Char(' ')) return false; break;
+        case 13: case 16: if (c != QLatin1Char(':')) return false; break;
+        default: if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        }
+    }
+    return true;
+}
+
+// Reads "d+" from t at pos; false when there is no digit or more than max.
+static bool readNumber(const QString &t, int &pos, int maxDigits, int *out)
+{
+    int n = 0, digits = 0;
+    while (pos < t.size() && t.at(pos).isDigit() && t.at(pos).unicode() < 128) {
+        n = n * 10 + (t.at(pos).unicode() - '0');
+        ++pos;
+        if (++digits > maxDigits)
+            return false;
+    }
+    *out = n;
+    return digits > 0;
+}
+
 QString normalizeTime(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.size() < 8 || !t.at(0).isDigit())
+    // Most replies already use the stored form; the rest is parsed by hand
+    // (QDateTime parsing consults the time zone for every record).
+    if (isCanonicalTime(text))
         return text;
-    t.replace(QLatin1Char('-'), QLatin1Char('/'));
-    static const QStringList forms = {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/M/d H:mm:ss"),
-                                      QStringLiteral("yyyy/MM/dd HH:mm"), QStringLiteral("yyyy/M/d H:mm")};
-    for (const QString &f : forms) {
-        const QDateTime dt = QDateTime::fromString(t, f);
-        if (dt.isValid())
-            return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    }
-    return text;
+    const QString t = text.trimmed();
+    int pos = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    auto sep = [&t, &pos](QChar a, QChar b) {
+        if (pos < t.size() && (t.at(pos) == a || t.at(pos) == b)) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    const QChar slash(QLatin1Char('/')), dash(QLatin1Char('-')), colon(QLatin1Char(':')), space(QLatin1Char(' '));
+    if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) || !sep(slash, dash)
+        || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) || !sep(colon, colon)
+        || !readNumber(t, pos, 2, &mi))
+        return text;
+    if (pos < t.size() && (!sep(colon, colon) || !readNumber(t, pos, 2, &sec)))
+        return text;
+    if (pos != t.size() || !QDate::isValid(y, mo, d) || h > 23 || mi > 59 || sec > 59)
+        return text;
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+        .arg(y, 4, 10, QLatin1Char('0'))
+        .arg(mo, 2, 10, QLatin1Char('0'))
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(mi, 2, 10, QLatin1Char('0'))
+        .arg(sec, 2, 10, QLatin1Char('0'));
 }
 
 bool toInt(const QVariant &value, qint64 *out)

@@ -1,7 +1,14 @@
 #include "HouseMessage_DataSqlTable.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QVector>
+
+#include <sqlite3.h>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -129,6 +136,15 @@ bool HouseMessage_DataSqlTable::ensureTable()
     QSqlDatabase db = database(CompanyDB);
     if (!db.isOpen())
         return false;
+    // Checked once per open connection; every sync page would ask again.
+    static QMutex checkedMutex;
+    static QSet<QString> checked;
+    const QString checkKey = db.connectionName() + QLatin1Char('|') + db.databaseName();
+    {
+        QMutexLocker lock(&checkedMutex);
+        if (checked.contains(checkKey) && isHaveTable(kTable, CompanyDB))
+            return true;
+    }
     if (!isHaveTable(kTable, CompanyDB)) {
         if (!createTable(QStringLiteral("create table %1(%2)")
                              .arg(kTable, cacheschema::columnDefinition(cacheschema::houseColumns())),
@@ -150,6 +166,8 @@ bool HouseMessage_DataSqlTable::ensureTable()
     // The house book lists pinned houses first, newest first.
     QSqlQuery q(db);
     q.exec(QStringLiteral("create index if not exists house_top_createtime on house(istop, createtime)"));
+    QMutexLocker lock(&checkedMutex);
+    checked.insert(checkKey);
     return true;
 }
 
@@ -165,46 +183,183 @@ bool HouseMessage_DataSqlTable::prepareStore(QSqlQuery &q)
                                           .arg(cols.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
 }
 
+namespace {
+enum ColumnKind { IntColumn, FloatColumn, TimeColumn, TextColumn };
+
+struct StoreLayout
+{
+    QHash<QString, int> index;
+    QVector<ColumnKind> kinds;
+    QVector<QVariant> empty;
+};
+
+const StoreLayout &storeLayout()
+{
+    static const StoreLayout layout = [] {
+        StoreLayout l;
+        const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
+        for (int i = 0; i < cols.size(); ++i) {
+            const cacheschema::Column &c = cols.at(i);
+            l.index.insert(c.key, i);
+            if (c.type == QLatin1String("int"))
+                l.kinds << IntColumn;
+            else if (c.type == QLatin1String("float"))
+                l.kinds << FloatColumn;
+            else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime")
+                     || c.key == QLatin1String("followtime"))
+                l.kinds << TimeColumn;
+            else
+                l.kinds << TextColumn;
+            l.empty << QVariant(QString(QLatin1String("")));
+        }
+        return l;
+    }();
+    return layout;
+}
+} // namespace
+
 bool HouseMessage_DataSqlTable::bindHouse(QSqlQuery &q, const QJsonObject &house)
 {
-    const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
+    const StoreLayout &layout = storeLayout();
     qint64 id = 0;
     if (!cacheschema::toInt(house.value(QStringLiteral("id")).toVariant(), &id))
         return false;
-    for (int i = 0; i < cols.size(); ++i) {
-        const cacheschema::Column &c = cols.at(i);
-        const QJsonValue v = house.value(c.key);
-        if (v.isUndefined() || v.isNull()) {
-            q.bindValue(i, QString(QLatin1String("")));
+    // Members missing from the record bind as empty.
+    QVector<QVariant> row = layout.empty;
+    for (auto it = house.constBegin(); it != house.constEnd(); ++it) {
+        const auto col = layout.index.constFind(it.key());
+        if (col == layout.index.constEnd())
             continue;
-        }
-        if (c.type == QLatin1String("int")) {
-            if (v.isDouble())
-                q.bindValue(i, qint64(v.toDouble()));
-            else {
+        const int i = col.value();
+        const QJsonValue v = it.value();
+        if (v.isUndefined() || v.isNull())
+            continue;
+        switch (layout.kinds.at(i)) {
+        case IntColumn:
+            if (v.isDouble()) {
+                row[i] = qint64(v.toDouble());
+            } else {
                 qint64 n = 0;
-                q.bindValue(i, cacheschema::toInt(v.toVariant(), &n) ? QVariant(n) : QVariant(QString(QLatin1String(""))));
+                if (cacheschema::toInt(v.toVariant(), &n))
+                    row[i] = n;
             }
-        } else if (c.type == QLatin1String("float")) {
-            if (v.isDouble())
-                q.bindValue(i, v.toDouble());
-            else {
+            break;
+        case FloatColumn:
+            if (v.isDouble()) {
+                row[i] = v.toDouble();
+            } else {
                 bool ok = false;
                 const double d = v.toString().toDouble(&ok);
-                q.bindValue(i, ok ? QVariant(d) : QVariant(QString(QLatin1String(""))));
+                if (ok)
+                    row[i] = d;
             }
-        } else if (v.isString()) {
-            const QString s = v.toString();
-            if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime")
-                || c.key == QLatin1String("followtime"))
-                q.bindValue(i, cacheschema::normalizeTime(s));
-            else
-                q.bindValue(i, s);
-        } else {
-            q.bindValue(i, cacheschema::jsonText(v));
+            break;
+        case TimeColumn:
+            row[i] = v.isString() ? cacheschema::normalizeTime(v.toString()) : cacheschema::jsonText(v);
+            break;
+        case TextColumn:
+            row[i] = v.isString() ? v.toString() : cacheschema::jsonText(v);
+            break;
         }
     }
+    for (int i = 0; i < row.size(); ++i)
+        q.bindValue(i, row.at(i));
     return true;
+}
+
+// The sync stores tens of thousands of records: bind them straight through
+// SQLite on the same connection (and so inside the caller's transaction),
+// UTF-8 and without a QVariant per value.
+static int storeDirect(QSqlDatabase db, const QJsonArray &list)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return -1;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    if (!h)
+        return -1;
+    const StoreLayout &layout = storeLayout();
+    const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
+    QStringList names, marks;
+    for (const cacheschema::Column &c : cols) {
+        names << c.key;
+        marks << QLatin1Char(':') + c.key;
+    }
+    const QByteArray sql = QStringLiteral("replace into %1 (%2) values(%3)")
+                               .arg(kTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK)
+        return 0;
+    const int n = cols.size();
+    QVector<bool> set(n);
+    bool ok = true;
+    for (const QJsonValue &rv : list) {
+        const QJsonObject house = rv.toObject();
+        qint64 id = 0;
+        // A record without an id cannot be kept apart; it is skipped.
+        if (!cacheschema::toInt(house.value(QStringLiteral("id")).toVariant(), &id))
+            continue;
+        set.fill(false);
+        for (auto it = house.constBegin(); it != house.constEnd(); ++it) {
+            const auto col = layout.index.constFind(it.key());
+            if (col == layout.index.constEnd())
+                continue;
+            const int i = col.value();
+            const QJsonValue v = it.value();
+            if (v.isUndefined() || v.isNull())
+                continue;
+            int rc = SQLITE_OK;
+            switch (layout.kinds.at(i)) {
+            case IntColumn: {
+                qint64 num = 0;
+                if (v.isDouble())
+                    rc = sqlite3_bind_int64(st, i + 1, qint64(v.toDouble()));
+                else if (cacheschema::toInt(v.toVariant(), &num))
+                    rc = sqlite3_bind_int64(st, i + 1, num);
+                else
+                    continue;
+                break;
+            }
+            case FloatColumn: {
+                bool isNumber = v.isDouble();
+                double d = v.toDouble();
+                if (!isNumber)
+                    d = v.toString().toDouble(&isNumber);
+                if (!isNumber)
+                    continue;
+                rc = sqlite3_bind_double(st, i + 1, d);
+                break;
+            }
+            case TimeColumn:
+            case TextColumn: {
+                QString text = v.isString() ? v.toString() : cacheschema::jsonText(v);
+                if (layout.kinds.at(i) == TimeColumn)
+                    text = cacheschema::normalizeTime(text);
+                const QByteArray utf8 = text.toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK) {
+                ok = false;
+                break;
+            }
+            set[i] = true;
+        }
+        // Members missing from the record bind as empty.
+        for (int i = 0; i < n && ok; ++i) {
+            if (!set.at(i))
+                ok = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC) == SQLITE_OK;
+        }
+        if (!ok || sqlite3_step(st) != SQLITE_DONE) {
+            ok = false;
+            break;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return ok ? 1 : 0;
 }
 
 bool HouseMessage_DataSqlTable::storeHouses(const QJsonArray &list)
@@ -213,11 +368,14 @@ bool HouseMessage_DataSqlTable::storeHouses(const QJsonArray &list)
         return true;
     if (!alive() || !ensureTable())
         return false;
-    QSqlQuery q(database(CompanyDB));
+    QSqlDatabase db = database(CompanyDB);
+    const int direct = storeDirect(db, list);
+    if (direct >= 0)
+        return direct == 1;
+    QSqlQuery q(db);
     if (!prepareStore(q))
         return false;
     for (const QJsonValue &v : list) {
-        // A record without an id cannot be kept apart; it is skipped.
         if (!bindHouse(q, v.toObject()))
             continue;
         if (!q.exec())
