@@ -3,7 +3,7 @@
 set -e
 PKGS="build-essential cmake pkg-config qtbase5-dev libqt5sql5-sqlite libqt5webkit5-dev libqt5svg5-dev
   libcpp-httplib-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libsqlite3-dev sqlite3
-  fonts-noto-cjk fonts-wqy-microhei xvfb xauth x11-apps imagemagick ccache ninja-build unzip zip curl"
+  fonts-noto-cjk fonts-wqy-microhei xvfb xauth x11-apps xcompmgr imagemagick ccache ninja-build unzip zip curl"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
