@@ -17,10 +17,7 @@
 #include <cstdio>
 
 // The staged module update joins when its source is in the folder.
-#if __has_include("StagedUpdate.h")
 #include "StagedUpdate.h"
-#define KV_HAS_STAGED_UPDATE 1
-#endif
 
 namespace {
 
@@ -73,12 +70,10 @@ int main(int argc, char *argv[])
 
     // Files staged by the module update replace the old ones before the
     // module is loaded.
-#ifdef KV_HAS_STAGED_UPDATE
     if (!applyStagedUpdate(appDir, &error)) {
         say(error);
         QMessageBox::warning(nullptr, QStringLiteral("模块更新"), QStringLiteral("更新文件未能应用：%1").arg(error));
     }
-#endif
 
     if (HostSettings::AppServerBase.isEmpty()) {
         const QString text = QStringLiteral("未配置服务器地址：请在 kv_client.ini 的 [servers] 中设置，或使用 --server。");

@@ -13,20 +13,6 @@
 #include "ShowAdsWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
-// Pages of other parts of the module join as they are built; until then
-// their shortcuts say so.
-#if __has_include("PermissionManageWidget.h")
-#include "PermissionManageWidget.h"
-#define KV_HAVE_PERMISSION_PAGE 1
-#endif
-#if __has_include("AcountSet_JobView.h")
-#include "AcountSet_JobView.h"
-#define KV_HAVE_JOB_PAGE 1
-#endif
-#if __has_include("MoreCityManagerListWidget.h")
-#include "MoreCityManagerListWidget.h"
-#define KV_HAVE_CITY_PAGE 1
-#endif
 
 #include <QColor>
 #include <QJsonArray>
@@ -295,39 +281,18 @@ void ManagerMainPageWidget::clickPushButtonItem(int itemId, int index)
     case 11:
         emit loadLog();
         break;
-    case 3: {
-#ifdef KV_HAVE_PERMISSION_PAGE
-        auto *page = new PermissionManageWidget(this, index);
-        QPointer<CommonAddWidget> frame = openFrame(QStringLiteral("权限设置"), 912, 692, page);
-        connect(page, &PermissionManageWidget::closeThisWidget, frame.data(), &CommonAddWidget::closeWidget);
-        connect(page, &PermissionManageWidget::jobManager, this, [this, frame] {
-            if (frame)
-                frame->closeWidget();
-            clickPushButtonItem(9);
-        });
-#else
+    case 3:
+        // The permission editor joins when it is built.
         Q_UNUSED(index)
         AlertWidget::warn(comingSoonText());
-#endif
         break;
-    }
     case 8:
         openFrame(QStringLiteral("公司设置"), 712, 692, new AcountSet_CompanyView(nullptr));
         break;
-    case 9: {
-#ifdef KV_HAVE_JOB_PAGE
-        auto *page = new AcountSet_JobView(this);
-        QPointer<CommonAddWidget> frame = openFrame(QStringLiteral("职位管理"), 912, 692, page);
-        connect(page, &AcountSet_JobView::jobAuthSet, this, [this, frame](int jobIndex) {
-            if (frame)
-                frame->closeWidget();
-            clickPushButtonItem(3, jobIndex);
-        });
-#else
+    case 9:
+        // The job list joins when it is built.
         AlertWidget::warn(comingSoonText());
-#endif
         break;
-    }
     default:
         break;
     }
@@ -335,15 +300,6 @@ void ManagerMainPageWidget::clickPushButtonItem(int itemId, int index)
 
 void ManagerMainPageWidget::moreCityMgr()
 {
-#ifdef KV_HAVE_CITY_PAGE
-    auto *page = new MoreCityManagerListWidget(this);
-    auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
-    frame->resizeContent(700, 550);
-    frame->setTitleAndShade(QStringLiteral("多城市管理"), nullptr, QColor(0, 0, 0, 30), 1, true);
-    frame->setContentWidget(0, page);
-    frame->show();
-    connect(page, &MoreCityManagerListWidget::cityChange, this, &ManagerMainPageWidget::downloadCitys);
-#else
+    // City management joins when it is built.
     AlertWidget::warn(comingSoonText());
-#endif
 }
