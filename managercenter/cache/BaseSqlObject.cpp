@@ -232,11 +232,25 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                         opened = db.open();
                     }
                 }
+                // A probe left on its row holds a read transaction open, and
+                // the journal mode cannot change inside one.
+                probe.finish();
                 if (opened && type == CompanyDB) {
                     // Readers on the query threads run beside the sync's writes.
                     QSqlQuery pragma(db);
                     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+                    pragma.finish();
                     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                    pragma.finish();
+                    // A sync writes tens of megabytes page by page: checkpoint
+                    // (and flush) every 32 MB of log instead of every 4 MB, and
+                    // give the house index room in memory.
+                    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"));
+                    pragma.finish();
+                    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=33554432"));
+                    pragma.finish();
+                    pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+                    pragma.finish();
                 }
             }
         }

@@ -187,12 +187,23 @@ static bool readNumber(const QString &t, int &pos, int maxDigits, int *out)
     return digits > 0;
 }
 
-QString normalizeTime(const QString &text)
+static void putDigits(char *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+bool formatTime(const QString &text, char *out)
 {
     // Most replies already use the stored form; the rest is parsed by hand
     // (QDateTime parsing consults the time zone for every record).
-    if (isCanonicalTime(text))
-        return text;
+    if (isCanonicalTime(text)) {
+        for (int i = 0; i < 19; ++i)
+            out[i] = char(text.at(i).unicode());
+        return true;
+    }
     const QString t = text.trimmed();
     int pos = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     auto sep = [&t, &pos](QChar a, QChar b) {
@@ -206,18 +217,31 @@ QString normalizeTime(const QString &text)
     if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) || !sep(slash, dash)
         || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) || !sep(colon, colon)
         || !readNumber(t, pos, 2, &mi))
-        return text;
+        return false;
     if (pos < t.size() && (!sep(colon, colon) || !readNumber(t, pos, 2, &sec)))
-        return text;
+        return false;
     if (pos != t.size() || !QDate::isValid(y, mo, d) || h > 23 || mi > 59 || sec > 59)
+        return false;
+    putDigits(out, y, 4);
+    out[4] = '/';
+    putDigits(out + 5, mo, 2);
+    out[7] = '/';
+    putDigits(out + 8, d, 2);
+    out[10] = ' ';
+    putDigits(out + 11, h, 2);
+    out[13] = ':';
+    putDigits(out + 14, mi, 2);
+    out[16] = ':';
+    putDigits(out + 17, sec, 2);
+    return true;
+}
+
+QString normalizeTime(const QString &text)
+{
+    if (isCanonicalTime(text))
         return text;
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(y, 4, 10, QLatin1Char('0'))
-        .arg(mo, 2, 10, QLatin1Char('0'))
-        .arg(d, 2, 10, QLatin1Char('0'))
-        .arg(h, 2, 10, QLatin1Char('0'))
-        .arg(mi, 2, 10, QLatin1Char('0'))
-        .arg(sec, 2, 10, QLatin1Char('0'));
+    char out[19];
+    return formatTime(text, out) ? QString::fromLatin1(out, 19) : text;
 }
 
 bool toInt(const QVariant &value, qint64 *out)

@@ -183,6 +183,9 @@ QJsonValue parseJson(const QString &text);
 // "yyyy/M/d H:mm:ss", "yyyy/MM/dd HH:mm", "yyyy/M/d H:mm" (and "-" as date
 // separator) are accepted. Text that is no time is returned unchanged.
 QString normalizeTime(const QString &text);
+// The same stored form written to out (19 characters, no terminator);
+// false when the text is no time.
+bool formatTime(const QString &text, char *out);
 
 // Integer from a reply or filter value; false when it is not a whole number.
 bool toInt(const QVariant &value, qint64 *out);

@@ -38,6 +38,7 @@ private slots:
     void fileNames();
     void noUserOpensNothing();
     void connectionNamesCarryThreadId();
+    void companyDatabaseKeepsWriteAheadLog();
     void jointSaleUsesItsOwnTables();
 
     void immediateKinds_data();
@@ -184,6 +185,22 @@ void tst_Cache::connectionNamesCarryThreadId()
     gui.removeAllConnect();
     QVERIFY(DataCenter::sqlConnectList.isEmpty());
     QVERIFY(!QSqlDatabase::contains(gui.connectionName(BaseSqlObject::UserDB)));
+}
+
+void tst_Cache::companyDatabaseKeepsWriteAheadLog()
+{
+    // Query threads read while the sync writes: the company file keeps a
+    // write-ahead log, on every new connection to it.
+    for (int round = 0; round < 2; ++round) {
+        BaseSqlObject o;
+        QSqlQuery q(o.database(BaseSqlObject::CompanyDB));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // NORMAL
+        q.finish();
+        o.closeDB(BaseSqlObject::CompanyDB);
+    }
 }
 
 void tst_Cache::jointSaleUsesItsOwnTables()

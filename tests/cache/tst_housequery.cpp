@@ -31,6 +31,10 @@ private slots:
     void pinnedFirstWhateverTheSort();
     void endDateCoversWholeDay();
     void storedTwiceKeepsLaterVersion();
+    void storedValuesFollowColumnTypes_data();
+    void storedValuesFollowColumnTypes();
+    void recordsOfDifferentShapes();
+    void storeAfterReopenAndNewTable();
     void listKindsAndPaging();
     void filters_data();
     void filters();
@@ -156,6 +160,141 @@ void tst_HouseQuery::storedTwiceKeepsLaterVersion()
     QSqlQuery q(t.database(BaseSqlObject::CompanyDB));
     QVERIFY(q.exec(QStringLiteral("select count(*) from house where id = 3")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// Stored value of one column as (SQLite type, text).
+static QPair<QString, QString> storedValue(HouseMessage_DataSqlTable &t, const QString &column, int id)
+{
+    QSqlQuery q(t.database(BaseSqlObject::CompanyDB));
+    q.prepare(QStringLiteral("select typeof(%1), %1 from house where id = ?").arg(column));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
+void tst_HouseQuery::storedValuesFollowColumnTypes_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QString surrogates;
+    surrogates.append(QChar(0xD800)); // lone high surrogate
+    surrogates.append(QStringLiteral("a"));
+    surrogates.append(QString::fromUtf8("\xF0\x9F\x98\x80")); // a pair
+    surrogates.append(QChar(0xDC00)); // lone low surrogate
+
+    QTest::newRow("int") << "room" << QJsonValue(3) << "integer" << "3";
+    QTest::newRow("int from fraction") << "room" << QJsonValue(3.7) << "integer" << "3";
+    QTest::newRow("int from text") << "room" << QJsonValue(QStringLiteral(" 42 ")) << "integer" << "42";
+    QTest::newRow("int from bool") << "room" << QJsonValue(true) << "integer" << "1";
+    QTest::newRow("int from words") << "room" << QJsonValue(QStringLiteral("两室")) << "text" << "";
+    QTest::newRow("int null") << "room" << QJsonValue(QJsonValue::Null) << "text" << "";
+    QTest::newRow("int from list") << "room" << QJsonValue(QJsonArray{2}) << "text" << "";
+    QTest::newRow("big int") << "aboutid" << QJsonValue(qint64(1) << 40) << "integer" << "1099511627776";
+    QTest::newRow("float") << "price" << QJsonValue(12.5) << "real" << "12.5";
+    QTest::newRow("float from int") << "price" << QJsonValue(7) << "real" << "7";
+    QTest::newRow("float from text") << "price" << QJsonValue(QStringLiteral("88.25")) << "real" << "88.25";
+    QTest::newRow("float from words") << "price" << QJsonValue(QStringLiteral("面议")) << "text" << "";
+    QTest::newRow("text") << "remark" << QJsonValue(QStringLiteral("南北通透 'x' \"y\"")) << "text" << "南北通透 'x' \"y\"";
+    QTest::newRow("text surrogates as UTF-8 does") << "remark" << QJsonValue(surrogates) << "text"
+                                                   << QString::fromUtf8(surrogates.toUtf8());
+    QTest::newRow("text from int") << "remark" << QJsonValue(12) << "text" << "12";
+    QTest::newRow("text from fraction") << "remark" << QJsonValue(2.5) << "text" << "2.5";
+    QTest::newRow("text from bool") << "remark" << QJsonValue(false) << "text" << "false";
+    QTest::newRow("text from object") << "lururen" << QJsonValue(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")}})
+                                      << "text" << "{\"name\":\"张三\"}";
+    QTest::newRow("text from list") << "photo" << QJsonValue(QJsonArray{QStringLiteral("a.jpg"), 2}) << "text" << "[\"a.jpg\",2]";
+    QTest::newRow("empty text") << "remark" << QJsonValue(QString()) << "text" << "";
+    QTest::newRow("time as stored") << "createtime" << QJsonValue(QStringLiteral("2024/03/05 08:07:09")) << "text"
+                                    << "2024/03/05 08:07:09";
+    QTest::newRow("time short form") << "createtime" << QJsonValue(QStringLiteral("2024-3-5 8:07")) << "text"
+                                     << "2024/03/05 08:07:00";
+    QTest::newRow("time with spaces") << "followtime" << QJsonValue(QStringLiteral(" 2024/12/31 23:59:59 ")) << "text"
+                                      << "2024/12/31 23:59:59";
+    QTest::newRow("no time kept") << "lasttime" << QJsonValue(QStringLiteral("2024/02/30 10:00")) << "text"
+                                  << "2024/02/30 10:00";
+    QTest::newRow("time from number") << "lasttime" << QJsonValue(20240305) << "text" << "20240305";
+}
+
+void tst_HouseQuery::storedValuesFollowColumnTypes()
+{
+    QFETCH(QString, column);
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    HouseMessage_DataSqlTable t;
+    // A record of the same members before it, and members the table lacks.
+    QJsonObject before = demoHouse(100, QJsonObject{{column, QStringLiteral("1")}, {QStringLiteral("nosuchcolumn"), 1}});
+    QJsonObject record = demoHouse(101, QJsonObject{{column, value}, {QStringLiteral("nosuchcolumn"), 2}});
+    QVERIFY(t.storeHouses(QJsonArray{before, record}));
+    QCOMPARE(storedValue(t, column, 101), qMakePair(type, text));
+    QCOMPARE(storedValue(t, column, 100).second, QStringLiteral("1"));
+    // A member the record lacks is empty text.
+    QCOMPARE(storedValue(t, QStringLiteral("address"), 101), qMakePair(QStringLiteral("text"), QString()));
+}
+
+void tst_HouseQuery::recordsOfDifferentShapes()
+{
+    HouseMessage_DataSqlTable t;
+    QJsonArray list;
+    for (int id = 200; id < 212; ++id) {
+        QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("cityid"), 510100}};
+        // Three shapes taking turns, one with members in another order of insertion.
+        if (id % 3 == 0)
+            o.insert(QStringLiteral("remark"), QStringLiteral("r%1").arg(id));
+        if (id % 3 == 1) {
+            o.insert(QStringLiteral("room"), id);
+            o.insert(QStringLiteral("area"), QStringLiteral("a%1").arg(id));
+        }
+        if (id % 3 == 2) {
+            o.insert(QStringLiteral("area"), QStringLiteral("a%1").arg(id));
+            o.insert(QStringLiteral("room"), id);
+            o.insert(QStringLiteral("remark"), QStringLiteral("r%1").arg(id));
+        }
+        list.append(o);
+    }
+    // A record with no usable id is left out; the rest still land.
+    list.insert(5, QJsonObject{{QStringLiteral("remark"), QStringLiteral("no id")}});
+    list.insert(7, QJsonObject{{QStringLiteral("id"), QStringLiteral("x9")}, {QStringLiteral("remark"), QStringLiteral("bad id")}});
+    list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("212")}, {QStringLiteral("remark"), QStringLiteral("r212")}});
+    QVERIFY(t.storeHouses(list));
+    for (int id = 200; id <= 212; ++id) {
+        const House h = t.getHouse(id);
+        QCOMPARE(h.id, id);
+        QCOMPARE(h.remark, id % 3 == 1 ? QString() : QStringLiteral("r%1").arg(id));
+        QCOMPARE(h.room, id % 3 == 0 || id == 212 ? 0 : id);
+        QCOMPARE(h.area, id % 3 == 0 || id == 212 ? QString() : QStringLiteral("a%1").arg(id));
+        QCOMPARE(h.cityid, id == 212 ? 0 : 510100);
+    }
+    QSqlQuery q(t.database(BaseSqlObject::CompanyDB));
+    QVERIFY(q.exec(QStringLiteral("select count(*) from house where remark in ('no id', 'bad id')")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void tst_HouseQuery::storeAfterReopenAndNewTable()
+{
+    HouseMessage_DataSqlTable t;
+    QVERIFY(t.storeHouse(demoHouse(300)));
+    // The connection closes and opens again between pages.
+    t.closeDB(BaseSqlObject::CompanyDB);
+    QVERIFY(t.storeHouses(QJsonArray{demoHouse(301), demoHouse(302)}));
+    QCOMPARE(t.getHouse(301).id, 301);
+    // The table is dropped (a rebuilt cache) and made again by the next page.
+    QVERIFY(t.deleteTable(QStringLiteral("house"), BaseSqlObject::CompanyDB));
+    QCOMPARE(t.getHouse(301).id, 0);
+    QVERIFY(t.storeHouses(QJsonArray{demoHouse(303)}));
+    QCOMPARE(t.getHouse(303).id, 303);
+    QCOMPARE(t.getHouse(303).name, QStringLiteral("阳光花园2"));
+    // A page that fails mid-way leaves nothing of it behind in its transaction.
+    QSqlDatabase db = t.database(BaseSqlObject::CompanyDB);
+    QVERIFY(db.transaction());
+    QVERIFY(t.storeHouses(QJsonArray{demoHouse(304)}));
+    QVERIFY(db.rollback());
+    QCOMPARE(t.getHouse(304).id, 0);
+    QVERIFY(t.storeHouses(QJsonArray{demoHouse(305)}));
+    QCOMPARE(t.getHouse(305).id, 305);
 }
 
 void tst_HouseQuery::listKindsAndPaging()
