@@ -6,12 +6,19 @@
 #include <QSet>
 #include <QVector>
 
+#include <QCborMap>
+#include <QCborValue>
+
+#include <string>
+#include <vector>
+
 #include <sqlite3.h>
 #include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 namespace {
 
@@ -267,9 +274,152 @@ bool HouseMessage_DataSqlTable::bindHouse(QSqlQuery &q, const QJsonObject &house
     return true;
 }
 
+namespace {
+
+// UTF-16 to UTF-8 into a buffer kept between records; a lone surrogate
+// becomes "?" as QString::toUtf8() writes it.
+void appendUtf8(const QChar *p, int n, std::string &out)
+{
+    out.clear();
+    out.reserve(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        uint c = p[i].unicode();
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            const uint u = QChar::surrogateToUcs4(ushort(c), p[i + 1].unicode());
+            ++i;
+            out.push_back(char(0xF0 | (u >> 18)));
+            out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else if (QChar::isSurrogate(c)) {
+            out.push_back('?');
+        } else {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+// The store statement of one connection, prepared once and reused by every
+// page. It hangs off the connection's driver and is owned by a query of
+// that driver, so closing the connection finalizes it (an unfinalized
+// statement would keep the file open).
+class StoreStatement : public QObject
+{
+public:
+    explicit StoreStatement(const QSqlDatabase &db) : QObject(db.driver()), m_query(db) {}
+
+    static sqlite3_stmt *of(const QSqlDatabase &db, sqlite3 *connection)
+    {
+        QSqlDriver *driver = db.driver();
+        StoreStatement *s = nullptr;
+        for (QObject *child : driver->children()) {
+            if ((s = dynamic_cast<StoreStatement *>(child)))
+                break;
+        }
+        if (!s)
+            s = new StoreStatement(db);
+        sqlite3_stmt *st = s->handle();
+        if (st && sqlite3_db_handle(st) == connection)
+            return st;
+        // First use, or the connection was closed and opened again.
+        s->m_query = QSqlQuery(db);
+        if (!s->m_query.prepare(sql()))
+            return nullptr;
+        st = s->handle();
+        return st && sqlite3_db_handle(st) == connection ? st : nullptr;
+    }
+
+private:
+    static const QString &sql()
+    {
+        static const QString text = [] {
+            QStringList names, marks;
+            for (const cacheschema::Column &c : cacheschema::houseColumns()) {
+                names << c.key;
+                marks << QStringLiteral("?");
+            }
+            return QStringLiteral("replace into %1 (%2) values(%3)")
+                .arg(kTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }();
+        return text;
+    }
+
+    sqlite3_stmt *handle() const
+    {
+        const QSqlResult *r = m_query.result();
+        if (!r || m_query.driver() == nullptr)
+            return nullptr;
+        const QVariant h = r->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3_stmt *const *>(h.data());
+    }
+
+    QSqlQuery m_query;
+};
+
+// Where each member of a record goes. Records of one reply carry the same
+// members, and an object keeps its members sorted, so the mapping found for
+// one record holds for the next as long as its keys compare equal.
+struct RecordShape
+{
+    QVector<QCborValue> keys;
+    QVector<int> columns; // per member: column index, -1 when not stored
+
+    bool matches(const QCborMap &record) const
+    {
+        if (record.size() != keys.size())
+            return false;
+        int i = 0;
+        for (auto it = record.constBegin(); it != record.constEnd(); ++it, ++i) {
+            if (!(it.key() == keys.at(i)))
+                return false;
+        }
+        return true;
+    }
+
+    void learn(const QCborMap &record, const StoreLayout &layout)
+    {
+        keys.clear();
+        columns.clear();
+        for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+            const QCborValue key = it.key();
+            keys << key;
+            columns << (key.isString() ? layout.index.value(key.toString(), -1) : -1);
+        }
+    }
+};
+
+// A whole number from a member as cacheschema::toInt() reads it.
+bool wholeNumber(const QCborValue &v, qint64 *out)
+{
+    switch (v.type()) {
+    case QCborValue::Integer:
+        *out = v.toInteger();
+        return true;
+    case QCborValue::Double: {
+        const double d = v.toDouble();
+        *out = qint64(d);
+        return d == double(qint64(d));
+    }
+    default:
+        return cacheschema::toInt(v.toJsonValue().toVariant(), out);
+    }
+}
+
+} // namespace
+
 // The sync stores tens of thousands of records: bind them straight through
 // SQLite on the same connection (and so inside the caller's transaction),
-// UTF-8 and without a QVariant per value.
+// with one statement per connection, UTF-8 written into buffers kept across
+// records, and no QVariant or key string per member.
 static int storeDirect(QSqlDatabase db, const QJsonArray &list)
 {
     const QVariant handle = db.driver()->handle();
@@ -278,87 +428,104 @@ static int storeDirect(QSqlDatabase db, const QJsonArray &list)
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
     if (!h)
         return -1;
-    const StoreLayout &layout = storeLayout();
-    const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
-    QStringList names, marks;
-    for (const cacheschema::Column &c : cols) {
-        names << c.key;
-        marks << QLatin1Char(':') + c.key;
-    }
-    const QByteArray sql = QStringLiteral("replace into %1 (%2) values(%3)")
-                               .arg(kTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                               .toUtf8();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK)
+    sqlite3_stmt *st = StoreStatement::of(db, h);
+    if (!st)
         return 0;
-    const int n = cols.size();
-    QVector<bool> set(n);
+    const StoreLayout &layout = storeLayout();
+    const int n = layout.kinds.size();
+    const int idColumn = layout.index.value(QStringLiteral("id"), -1);
+    // Per column: the member it takes in the current record (-1: none).
+    QVector<int> member(n, -1);
+    std::vector<std::string> text(static_cast<size_t>(n));
+    std::vector<QCborValue> values;
+    RecordShape shape;
     bool ok = true;
     for (const QJsonValue &rv : list) {
-        const QJsonObject house = rv.toObject();
-        qint64 id = 0;
+        const QCborMap house = QCborMap::fromJsonObject(rv.toObject());
+        if (!shape.matches(house)) {
+            shape.learn(house, layout);
+            member.fill(-1);
+            for (int m = 0; m < shape.columns.size(); ++m) {
+                if (shape.columns.at(m) >= 0)
+                    member[shape.columns.at(m)] = m;
+            }
+        }
+        values.clear();
+        for (auto it = house.constBegin(); it != house.constEnd(); ++it)
+            values.push_back(it.value());
         // A record without an id cannot be kept apart; it is skipped.
-        if (!cacheschema::toInt(house.value(QStringLiteral("id")).toVariant(), &id))
+        qint64 id = 0;
+        if (idColumn < 0 || member.at(idColumn) < 0 || !wholeNumber(values.at(size_t(member.at(idColumn))), &id))
             continue;
-        set.fill(false);
-        for (auto it = house.constBegin(); it != house.constEnd(); ++it) {
-            const auto col = layout.index.constFind(it.key());
-            if (col == layout.index.constEnd())
-                continue;
-            const int i = col.value();
-            const QJsonValue v = it.value();
-            if (v.isUndefined() || v.isNull())
-                continue;
-            int rc = SQLITE_OK;
-            switch (layout.kinds.at(i)) {
-            case IntColumn: {
-                qint64 num = 0;
-                if (v.isDouble())
-                    rc = sqlite3_bind_int64(st, i + 1, qint64(v.toDouble()));
-                else if (cacheschema::toInt(v.toVariant(), &num))
-                    rc = sqlite3_bind_int64(st, i + 1, num);
-                else
-                    continue;
-                break;
-            }
-            case FloatColumn: {
-                bool isNumber = v.isDouble();
-                double d = v.toDouble();
-                if (!isNumber)
-                    d = v.toString().toDouble(&isNumber);
-                if (!isNumber)
-                    continue;
-                rc = sqlite3_bind_double(st, i + 1, d);
-                break;
-            }
-            case TimeColumn:
-            case TextColumn: {
-                QString text = v.isString() ? v.toString() : cacheschema::jsonText(v);
-                if (layout.kinds.at(i) == TimeColumn)
-                    text = cacheschema::normalizeTime(text);
-                const QByteArray utf8 = text.toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-            if (rc != SQLITE_OK) {
-                ok = false;
-                break;
-            }
-            set[i] = true;
-        }
-        // Members missing from the record bind as empty.
         for (int i = 0; i < n && ok; ++i) {
-            if (!set.at(i))
-                ok = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC) == SQLITE_OK;
+            int rc = SQLITE_OK;
+            bool bound = false;
+            const int m = member.at(i);
+            const QCborValue *v = m >= 0 ? &values.at(size_t(m)) : nullptr;
+            if (v && !v->isNull() && !v->isUndefined()) {
+                switch (layout.kinds.at(i)) {
+                case IntColumn: {
+                    qint64 num = 0;
+                    if (v->isDouble()) {
+                        num = qint64(v->toDouble());
+                        bound = true;
+                    } else {
+                        bound = wholeNumber(*v, &num);
+                    }
+                    if (bound)
+                        rc = sqlite3_bind_int64(st, i + 1, num);
+                    break;
+                }
+                case FloatColumn: {
+                    double d = 0;
+                    if (v->isInteger()) {
+                        d = double(v->toInteger());
+                        bound = true;
+                    } else if (v->isDouble()) {
+                        d = v->toDouble();
+                        bound = true;
+                    } else if (v->isString()) {
+                        d = v->toString().toDouble(&bound);
+                    }
+                    if (bound)
+                        rc = sqlite3_bind_double(st, i + 1, d);
+                    break;
+                }
+                case TimeColumn:
+                case TextColumn: {
+                    std::string &out = text[size_t(i)];
+                    if (v->isString()) {
+                        const QString s = v->toString();
+                        char time[19];
+                        if (layout.kinds.at(i) == TimeColumn && cacheschema::formatTime(s, time))
+                            out.assign(time, sizeof time);
+                        else
+                            appendUtf8(s.constData(), s.size(), out);
+                    } else if (v->isInteger()) {
+                        out = std::to_string(v->toInteger());
+                    } else {
+                        const QString s = cacheschema::jsonText(v->toJsonValue());
+                        appendUtf8(s.constData(), s.size(), out);
+                    }
+                    rc = sqlite3_bind_text(st, i + 1, out.data(), int(out.size()), SQLITE_STATIC);
+                    bound = true;
+                    break;
+                }
+                }
+            }
+            // Members missing from the record bind as empty.
+            if (!bound)
+                rc = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC);
+            ok = rc == SQLITE_OK;
         }
-        if (!ok || sqlite3_step(st) != SQLITE_DONE) {
+        if (!ok || sqlite3_step(st) != SQLITE_DONE)
             ok = false;
-            break;
-        }
         sqlite3_reset(st);
+        if (!ok)
+            break;
     }
-    sqlite3_finalize(st);
+    // The buffers the values point into end here.
+    sqlite3_clear_bindings(st);
     return ok ? 1 : 0;
 }
 
