@@ -197,6 +197,7 @@ struct StoreLayout
 {
     QHash<QString, int> index;
     QVector<ColumnKind> kinds;
+    QVector<bool> isId;
     QVector<QVariant> empty;
 };
 
@@ -208,6 +209,7 @@ const StoreLayout &storeLayout()
         for (int i = 0; i < cols.size(); ++i) {
             const cacheschema::Column &c = cols.at(i);
             l.index.insert(c.key, i);
+            l.isId << (c.key == QLatin1String("id"));
             if (c.type == QLatin1String("int"))
                 l.kinds << IntColumn;
             else if (c.type == QLatin1String("float"))
@@ -280,30 +282,32 @@ namespace {
 // becomes "?" as QString::toUtf8() writes it.
 void appendUtf8(const QChar *p, int n, std::string &out)
 {
-    out.clear();
-    out.reserve(size_t(n) * 3);
+    out.resize(size_t(n) * 3);
+    char *d = &out[0];
     for (int i = 0; i < n; ++i) {
-        uint c = p[i].unicode();
+        const uint c = p[i].unicode();
         if (c < 0x80) {
-            out.push_back(char(c));
+            *d++ = char(c);
         } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            // Four bytes for the two units of a pair: within n * 3.
             const uint u = QChar::surrogateToUcs4(ushort(c), p[i + 1].unicode());
             ++i;
-            out.push_back(char(0xF0 | (u >> 18)));
-            out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
+            *d++ = char(0xF0 | (u >> 18));
+            *d++ = char(0x80 | ((u >> 12) & 0x3F));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
         } else if (QChar::isSurrogate(c)) {
-            out.push_back('?');
+            *d++ = '?';
         } else {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
         }
     }
+    out.resize(size_t(d - out.data()));
 }
 
 // The store statement of one connection, prepared once and reused by every
@@ -372,6 +376,8 @@ struct RecordShape
 {
     QVector<QCborValue> keys;
     QVector<int> columns; // per member: column index, -1 when not stored
+    QVector<int> absent;  // columns no member fills
+    int idMember = -1;
 
     bool matches(const QCborMap &record) const
     {
@@ -389,10 +395,23 @@ struct RecordShape
     {
         keys.clear();
         columns.clear();
+        idMember = -1;
+        QVector<bool> filled(layout.kinds.size(), false);
         for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
             const QCborValue key = it.key();
+            const int column = key.isString() ? layout.index.value(key.toString(), -1) : -1;
+            if (column >= 0) {
+                filled[column] = true;
+                if (layout.isId.at(column))
+                    idMember = keys.size();
+            }
             keys << key;
-            columns << (key.isString() ? layout.index.value(key.toString(), -1) : -1);
+            columns << column;
+        }
+        absent.clear();
+        for (int i = 0; i < filled.size(); ++i) {
+            if (!filled.at(i))
+                absent << i;
         }
     }
 };
@@ -432,45 +451,34 @@ static int storeDirect(QSqlDatabase db, const QJsonArray &list)
     if (!st)
         return 0;
     const StoreLayout &layout = storeLayout();
-    const int n = layout.kinds.size();
-    const int idColumn = layout.index.value(QStringLiteral("id"), -1);
-    // Per column: the member it takes in the current record (-1: none).
-    QVector<int> member(n, -1);
-    std::vector<std::string> text(static_cast<size_t>(n));
-    std::vector<QCborValue> values;
+    std::vector<std::string> text(static_cast<size_t>(layout.kinds.size()));
     RecordShape shape;
     bool ok = true;
     for (const QJsonValue &rv : list) {
         const QCborMap house = QCborMap::fromJsonObject(rv.toObject());
-        if (!shape.matches(house)) {
+        if (!shape.matches(house))
             shape.learn(house, layout);
-            member.fill(-1);
-            for (int m = 0; m < shape.columns.size(); ++m) {
-                if (shape.columns.at(m) >= 0)
-                    member[shape.columns.at(m)] = m;
-            }
-        }
-        values.clear();
-        for (auto it = house.constBegin(); it != house.constEnd(); ++it)
-            values.push_back(it.value());
         // A record without an id cannot be kept apart; it is skipped.
         qint64 id = 0;
-        if (idColumn < 0 || member.at(idColumn) < 0 || !wholeNumber(values.at(size_t(member.at(idColumn))), &id))
+        if (shape.idMember < 0 || !wholeNumber((house.constBegin() + shape.idMember).value(), &id))
             continue;
-        for (int i = 0; i < n && ok; ++i) {
+        int m = 0;
+        for (auto it = house.constBegin(); it != house.constEnd() && ok; ++it, ++m) {
+            const int i = shape.columns.at(m);
+            if (i < 0)
+                continue;
+            const QCborValue v = it.value();
             int rc = SQLITE_OK;
             bool bound = false;
-            const int m = member.at(i);
-            const QCborValue *v = m >= 0 ? &values.at(size_t(m)) : nullptr;
-            if (v && !v->isNull() && !v->isUndefined()) {
+            if (!v.isNull() && !v.isUndefined()) {
                 switch (layout.kinds.at(i)) {
                 case IntColumn: {
                     qint64 num = 0;
-                    if (v->isDouble()) {
-                        num = qint64(v->toDouble());
+                    if (v.isDouble()) {
+                        num = qint64(v.toDouble());
                         bound = true;
                     } else {
-                        bound = wholeNumber(*v, &num);
+                        bound = wholeNumber(v, &num);
                     }
                     if (bound)
                         rc = sqlite3_bind_int64(st, i + 1, num);
@@ -478,14 +486,14 @@ static int storeDirect(QSqlDatabase db, const QJsonArray &list)
                 }
                 case FloatColumn: {
                     double d = 0;
-                    if (v->isInteger()) {
-                        d = double(v->toInteger());
+                    if (v.isInteger()) {
+                        d = double(v.toInteger());
                         bound = true;
-                    } else if (v->isDouble()) {
-                        d = v->toDouble();
+                    } else if (v.isDouble()) {
+                        d = v.toDouble();
                         bound = true;
-                    } else if (v->isString()) {
-                        d = v->toString().toDouble(&bound);
+                    } else if (v.isString()) {
+                        d = v.toString().toDouble(&bound);
                     }
                     if (bound)
                         rc = sqlite3_bind_double(st, i + 1, d);
@@ -494,17 +502,17 @@ static int storeDirect(QSqlDatabase db, const QJsonArray &list)
                 case TimeColumn:
                 case TextColumn: {
                     std::string &out = text[size_t(i)];
-                    if (v->isString()) {
-                        const QString s = v->toString();
+                    if (v.isString()) {
+                        const QString s = v.toString();
                         char time[19];
                         if (layout.kinds.at(i) == TimeColumn && cacheschema::formatTime(s, time))
                             out.assign(time, sizeof time);
                         else
                             appendUtf8(s.constData(), s.size(), out);
-                    } else if (v->isInteger()) {
-                        out = std::to_string(v->toInteger());
+                    } else if (v.isInteger()) {
+                        out = std::to_string(v.toInteger());
                     } else {
-                        const QString s = cacheschema::jsonText(v->toJsonValue());
+                        const QString s = cacheschema::jsonText(v.toJsonValue());
                         appendUtf8(s.constData(), s.size(), out);
                     }
                     rc = sqlite3_bind_text(st, i + 1, out.data(), int(out.size()), SQLITE_STATIC);
@@ -513,10 +521,14 @@ static int storeDirect(QSqlDatabase db, const QJsonArray &list)
                 }
                 }
             }
-            // Members missing from the record bind as empty.
+            // A member of no usable value binds as empty, like a missing one.
             if (!bound)
                 rc = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC);
             ok = rc == SQLITE_OK;
+        }
+        for (int i : qAsConst(shape.absent)) {
+            if (ok)
+                ok = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC) == SQLITE_OK;
         }
         if (!ok || sqlite3_step(st) != SQLITE_DONE)
             ok = false;
