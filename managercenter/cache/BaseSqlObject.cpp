@@ -243,13 +243,13 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
                     pragma.finish();
                     // A sync writes tens of megabytes page by page: checkpoint
-                    // (and flush) every 32 MB of log instead of every 4 MB, and
+                    // (and flush) every 64 MB of log instead of every 4 MB, and
                     // give the house index room in memory.
-                    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"));
+                    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
                     pragma.finish();
                     pragma.exec(QStringLiteral("PRAGMA journal_size_limit=33554432"));
                     pragma.finish();
-                    pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+                    pragma.exec(QStringLiteral("PRAGMA cache_size=-8192"));
                     pragma.finish();
                 }
             }
