@@ -31,6 +31,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <cstdio>
@@ -295,6 +299,12 @@ int main(int argc, char **argv)
         QFile::remove(dbPath + QString::fromLatin1(s));
     QList<QJsonObject> input = pages(syncCount, 500);
     const double baseMs = baselineInsert(tmp.filePath(QStringLiteral("baseline.db")), input);
+#ifdef __GLIBC__
+    // The baseline's prepared rows were freed after its timer stopped; glibc
+    // merges those millions of small free blocks on the next large request,
+    // which would otherwise land in the module's timer (about 0.2 s here).
+    malloc_trim(0);
+#endif
     QElapsedTimer t;
     t.start();
     for (const QJsonObject &p : input)

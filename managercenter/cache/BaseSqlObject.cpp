@@ -243,11 +243,13 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
                     pragma.finish();
                     // A sync writes tens of megabytes page by page: checkpoint
-                    // (and flush) every 64 MB of log instead of every 4 MB, and
-                    // give the house index room in memory.
+                    // (and flush) every 64 MB of log instead of every 4 MB,
+                    // keep the log file at that size rather than cutting and
+                    // growing it again, and give the house index room in
+                    // memory.
                     pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
                     pragma.finish();
-                    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=33554432"));
+                    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=75497472"));
                     pragma.finish();
                     pragma.exec(QStringLiteral("PRAGMA cache_size=-8192"));
                     pragma.finish();
