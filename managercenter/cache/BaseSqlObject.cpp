@@ -54,7 +54,7 @@ enum class Store { None, BaseColumn, BaseKeys, UserColumn, HouseBookColumn, Hous
 
 } // namespace
 
-struct BaseSqlObject::KindSpec
+struct BaseSqlObject::KindInfo
 {
     int n;
     Base_URL::Base base;
@@ -64,10 +64,10 @@ struct BaseSqlObject::KindSpec
     const char *column; // column, or comma-separated reply keys
 };
 
-const BaseSqlObject::KindSpec *BaseSqlObject::kindSpec(int n)
+const BaseSqlObject::KindInfo *BaseSqlObject::kindInfo(int n)
 {
     using B = Base_URL;
-    static const KindSpec specs[] = {
+    static const KindInfo kinds[] = {
         {2, B::A, "app/getdistric", NetRequestObjecet::Get, Store::BaseColumn, "area"},
         {3, B::A, "publics/housecategory", NetRequestObjecet::Get, Store::BaseKeys,
          "zhuangxiu,fangchan,housetype,hutype,tag"},
@@ -93,7 +93,7 @@ const BaseSqlObject::KindSpec *BaseSqlObject::kindSpec(int n)
         {25, B::A, "fd/getfendanguize", NetRequestObjecet::Get, Store::HouseBookColumn, "salexiezuoset"},
         {26, B::A, "fd/GetRentFendanguize", NetRequestObjecet::Get, Store::HouseBookColumn, "rentxiezuoset"},
     };
-    for (const KindSpec &s : specs) {
+    for (const KindInfo &s : kinds) {
         if (s.n == n)
             return &s;
     }
@@ -583,8 +583,8 @@ void BaseSqlObject::requestKind(int n)
 {
     if (!alive())
         return;
-    const KindSpec *spec = kindSpec(n);
-    if (!spec)
+    const KindInfo *info = kindInfo(n);
+    if (!info)
         return;
     QVariantMap params;
     if (m_jointSale)
@@ -601,18 +601,18 @@ void BaseSqlObject::requestKind(int n)
         req->deleteLater();
         reportFinish(n);
     });
-    req->request(Base_URL::build(spec->base, QString::fromLatin1(spec->path)), params, spec->method,
+    req->request(Base_URL::build(info->base, QString::fromLatin1(info->path)), params, info->method,
                  NetRequestObjecet::Form);
 }
 
 void BaseSqlObject::storeKind(int n, const QJsonValue &value)
 {
-    const KindSpec *spec = kindSpec(n);
-    if (!spec)
+    const KindInfo *info = kindInfo(n);
+    if (!info)
         return;
-    const QString column = QString::fromLatin1(spec->column);
+    const QString column = QString::fromLatin1(info->column);
     bool ok = false;
-    switch (spec->store) {
+    switch (info->store) {
     case Store::BaseColumn: {
         BaseMessage_SqlTable t(nullptr, m_jointSale);
         ok = t.setValue(column, cacheschema::jsonText(value));

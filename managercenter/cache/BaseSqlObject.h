@@ -139,8 +139,8 @@ protected:
     void reportFinish(int type);
 
 private:
-    struct KindSpec;
-    static const KindSpec *kindSpec(int n);
+    struct KindInfo;
+    static const KindInfo *kindInfo(int n);
     void startKind(int n);
     void requestKind(int n);
     void storeKind(int n, const QJsonValue &value);
