@@ -186,26 +186,25 @@ void FakeServer::clearRequests()
     d->requests.clear();
 }
 
-FakeServer::Reply FakeServer::envelope(const QJsonValue &data, int code, const QString &message)
+static FakeServer::Reply envelopeReply(const QJsonValue &code, const QJsonValue &data, const QString &message)
 {
     QJsonObject o;
     o.insert(QStringLiteral("code"), code);
     o.insert(QStringLiteral("message"), message);
     o.insert(QStringLiteral("data"), data);
-    Reply r;
+    FakeServer::Reply r;
     r.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
     return r;
 }
 
+FakeServer::Reply FakeServer::envelope(const QJsonValue &data, int code, const QString &message)
+{
+    return envelopeReply(code, data, message);
+}
+
 FakeServer::Reply FakeServer::envelopeCodeText(const QJsonValue &data, const QString &code, const QString &message)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("code"), code);
-    o.insert(QStringLiteral("message"), message);
-    o.insert(QStringLiteral("data"), data);
-    Reply r;
-    r.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    return r;
+    return envelopeReply(code, data, message);
 }
 
 FakeServer::Reply FakeServer::raw(const QByteArray &body, int status, const QByteArray &contentType)
