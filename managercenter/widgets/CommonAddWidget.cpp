@@ -38,14 +38,10 @@ CommonAddWidget::~CommonAddWidget()
 {
     // The content is deleted with the frame's children, after this
     // destructor; its destroyed() must not reach the half-destroyed frame.
-    if (m_contentConnection)
-        disconnect(m_contentConnection);
+    disconnect(m_contentConnection);
     // A frame can also end with its Qt parent; its shades must not outlive
     // it, or they would keep covering the host window.
     closeBackShadow();
-    // The content dies with the children below, after our members are
-    // gone: its destroyed() must not reach setContentNull() any more.
-    disconnect(m_contentConnection);
     delete ui;
 }
 
@@ -60,14 +56,8 @@ void CommonAddWidget::setTitleAndShade(const QString &title, QWidget *anchor, co
     if (!ui->label_title->isHidden())
         ui->label_title->setText(title);
 
-    if (!anchor) {
-        if (DataCenter::cp_active_windows.isEmpty()) {
-            anchor = DataCenter::MainWindowWidget;
-        } else {
-            const QList<QWidget *> named = DataCenter::getWindowsFromName(m_windowName);
-            anchor = named.isEmpty() ? DataCenter::MainWindowWidget : named.first();
-        }
-    }
+    if (!anchor)
+        anchor = shadedWindow();
 
     // Laying the shade again replaces the earlier one.
     if (m_shadeButton)

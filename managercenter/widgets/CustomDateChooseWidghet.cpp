@@ -37,11 +37,11 @@ CustomDateChooseWidghet::CustomDateChooseWidghet(QWidget *parent) : QWidget(pare
     outer->addStretch();
     outer->addLayout(fields);
 
-    m_year = addField(0, QStringLiteral("year"), QStringLiteral("年"), &m_yearBox);
-    m_month = addField(1, QStringLiteral("month"), QStringLiteral("月"), &m_monthBox);
-    m_day = addField(2, QStringLiteral("day"), QStringLiteral("日"), &m_dayBox);
-    m_hour = addField(3, QStringLiteral("hour"), QStringLiteral("时"), &m_hourBox);
-    m_minute = addField(4, QStringLiteral("minute"), QStringLiteral("分"), &m_minuteBox);
+    m_year = addField(QStringLiteral("year"), QStringLiteral("年"), &m_yearBox);
+    m_month = addField(QStringLiteral("month"), QStringLiteral("月"), &m_monthBox);
+    m_day = addField(QStringLiteral("day"), QStringLiteral("日"), &m_dayBox);
+    m_hour = addField(QStringLiteral("hour"), QStringLiteral("时"), &m_hourBox);
+    m_minute = addField(QStringLiteral("minute"), QStringLiteral("分"), &m_minuteBox);
     fields->addStretch();
     for (QWidget *box : {m_yearBox, m_monthBox, m_dayBox, m_hourBox, m_minuteBox})
         fields->addWidget(box);
@@ -103,9 +103,8 @@ CustomDateChooseWidghet::CustomDateChooseWidghet(QWidget *parent) : QWidget(pare
     setDisplayFormat(m_format);
 }
 
-WhleeLineEdit *CustomDateChooseWidghet::addField(int column, const QString &name, const QString &unit, QWidget **box)
+WhleeLineEdit *CustomDateChooseWidghet::addField(const QString &name, const QString &unit, QWidget **box)
 {
-    Q_UNUSED(column);
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("box_%1").arg(name));
     auto *grid = new QGridLayout(holder);

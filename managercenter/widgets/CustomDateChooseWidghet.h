@@ -56,7 +56,7 @@ private slots:
     void cancleClick();
 
 private:
-    WhleeLineEdit *addField(int column, const QString &name, const QString &unit, QWidget **box);
+    WhleeLineEdit *addField(const QString &name, const QString &unit, QWidget **box);
     static void setField(WhleeLineEdit *edit, int value);
     static int fieldValue(const WhleeLineEdit *edit);
 

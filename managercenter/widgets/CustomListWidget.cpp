@@ -52,16 +52,22 @@ void CustomListWidget::addItemWidget(QWidget *item, int row)
     checkIsHaveVerBar();
 }
 
+int CustomListWidget::rowOf(const QWidget *item) const
+{
+    for (int row = 0; item && row < m_list->count(); ++row) {
+        if (m_list->itemWidget(m_list->item(row)) == item)
+            return row;
+    }
+    return -1;
+}
+
 void CustomListWidget::removeItemWidget(QWidget *item)
 {
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *listItem = m_list->item(row);
-        if (m_list->itemWidget(listItem) == item) {
-            item->removeEventFilter(this);
-            m_list->removeItemWidget(listItem);
-            delete m_list->takeItem(row);
-            break;
-        }
+    const int row = rowOf(item);
+    if (row >= 0) {
+        item->removeEventFilter(this);
+        m_list->removeItemWidget(m_list->item(row));
+        delete m_list->takeItem(row);
     }
     checkIsHaveVerBar();
 }
@@ -106,17 +112,12 @@ int CustomListWidget::currentPage() const
 bool CustomListWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        for (int row = 0; widget && row < m_list->count(); ++row) {
-            QListWidgetItem *listItem = m_list->item(row);
-            if (m_list->itemWidget(listItem) == widget) {
-                const int h = static_cast<QResizeEvent *>(event)->size().height();
-                if (listItem->sizeHint().height() != h) {
-                    listItem->setSizeHint(QSize(0, h));
-                    checkIsHaveVerBar();
-                }
-                break;
-            }
+        const int row = rowOf(qobject_cast<QWidget *>(watched));
+        QListWidgetItem *listItem = row >= 0 ? m_list->item(row) : nullptr;
+        const int h = static_cast<QResizeEvent *>(event)->size().height();
+        if (listItem && listItem->sizeHint().height() != h) {
+            listItem->setSizeHint(QSize(0, h));
+            checkIsHaveVerBar();
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -55,6 +55,9 @@ private slots:
     void checkIsHaveVerBar();
 
 private:
+    // Row showing item, -1 when it is not in the list.
+    int rowOf(const QWidget *item) const;
+
     QStackedWidget *m_stack = nullptr;
     QListWidget *m_list = nullptr;
     bool m_armed = false;

@@ -140,16 +140,9 @@ void ImageShowLabel::dealpicdownload(QNetworkReply *reply)
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
         // Still show what arrived, just without caching it.
-        m_picture.loadFromData(data);
-        if (m_picture.isNull())
-            showDefault();
-        else
-            updatePixmap();
         emit downloadPicFinish();
-        if (!m_picture.isNull()) {
-            emit photoLoadFinish();
-            emit backImgSize(m_picture.size());
-        }
+        probe.setAutoTransform(true);
+        showImage(probe.read(), QString());
         return;
     }
     emit downloadPicSuccess(target);
@@ -200,7 +193,11 @@ void ImageShowLabel::showFile(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    showImage(reader.read(), path);
+}
+
+void ImageShowLabel::showImage(const QImage &image, const QString &path)
+{
     if (image.isNull()) {
         showDefault();
         return;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+class QImage;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -69,6 +70,8 @@ private slots:
 
 private:
     void showFile(const QString &path);
+    // path is empty for a picture shown without a file behind it.
+    void showImage(const QImage &image, const QString &path);
     void compressThenShow(const QString &path);
     void updatePixmap();
 

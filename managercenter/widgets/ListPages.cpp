@@ -2,6 +2,10 @@
 
 #include "QProgressIndicator.h"
 
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
 namespace ListPages {
 
 QWidget *makeWaitPage(QWidget *parent)

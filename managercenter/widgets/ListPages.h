@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QLabel>
-#include <QPixmap>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QString>
 
-class QProgressIndicator;
+class QWidget;
 
 // The waiting and "暂无数据" pages shared by the two list containers.
 namespace ListPages {

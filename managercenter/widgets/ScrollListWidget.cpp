@@ -77,9 +77,7 @@ void ScrollListWidget::removeItem(QWidget *item)
 {
     if (!item || !m_items.removeAll(item))
         return;
-    m_box->removeWidget(item);
-    item->hide();
-    item->deleteLater();
+    dropItem(item);
     updatePage();
 }
 
@@ -87,12 +85,16 @@ void ScrollListWidget::clearItems()
 {
     const QList<QWidget *> items = m_items;
     m_items.clear();
-    for (QWidget *item : items) {
-        m_box->removeWidget(item);
-        item->hide();
-        item->deleteLater();
-    }
+    for (QWidget *item : items)
+        dropItem(item);
     updatePage();
+}
+
+void ScrollListWidget::dropItem(QWidget *item)
+{
+    m_box->removeWidget(item);
+    item->hide();
+    item->deleteLater();
 }
 
 void ScrollListWidget::setMoreButtonVisible(bool visible)

@@ -45,6 +45,8 @@ public slots:
 
 private:
     void updatePage();
+    // Takes item off the layout and deletes it later.
+    void dropItem(QWidget *item);
 
     QStackedWidget *m_stack = nullptr;
     QWidget *m_waitPage = nullptr;

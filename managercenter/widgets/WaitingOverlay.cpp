@@ -34,16 +34,9 @@ QProgressIndicator *show(QWidget *parent, bool dark, const QString &text)
     if (!text.isEmpty())
         indicator->setWaitWord(text, dark ? QColor(Qt::white) : QColor(Qt::gray));
 
-    QPointer<QPushButton> guardedShade(shade);
-    QObject::connect(indicator, &QProgressIndicator::stop, shade, [guardedShade] {
-        if (guardedShade)
-            guardedShade->close();
-    });
+    QObject::connect(indicator, &QProgressIndicator::stop, shade, &QWidget::close);
     // Deleting the spinner without close() must not leave the shade behind.
-    QObject::connect(indicator, &QObject::destroyed, shade, [guardedShade] {
-        if (guardedShade)
-            guardedShade->close();
-    });
+    QObject::connect(indicator, &QObject::destroyed, shade, &QWidget::close);
 
     shade->show();
     shade->raise();

@@ -125,28 +125,27 @@ void AlertProbe::sweep()
     m_seenNotices.removeAll(QPointer<AlertFlashWidget>());
 }
 
-QList<AlertWidget *> AlertProbe::openAlerts()
+template<typename T>
+static QList<T *> visibleTopLevels()
 {
-    QList<AlertWidget *> out;
+    QList<T *> out;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *a = qobject_cast<AlertWidget *>(w)) {
-            if (a->isVisible())
-                out.append(a);
+        if (auto *t = qobject_cast<T *>(w)) {
+            if (t->isVisible())
+                out.append(t);
         }
     }
     return out;
 }
 
+QList<AlertWidget *> AlertProbe::openAlerts()
+{
+    return visibleTopLevels<AlertWidget>();
+}
+
 QList<AlertFlashWidget *> AlertProbe::openNotices()
 {
-    QList<AlertFlashWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *n = qobject_cast<AlertFlashWidget *>(w)) {
-            if (n->isVisible())
-                out.append(n);
-        }
-    }
-    return out;
+    return visibleTopLevels<AlertFlashWidget>();
 }
 
 AlertProbe::Alert AlertProbe::read(AlertWidget *alert)
