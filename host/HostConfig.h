@@ -14,7 +14,6 @@ struct HostConfig
     QString password;
     QString moduleDir;  // folder of kv_managercenter; default: the program's
     int heyanAfterMs = -1; // open the verification dialog after this long (demo)
-    bool quitAfterHeyan = false;
     int quitAfterMs = -1;
 
     // Reads the ini file (servers, security, network into HostSettings;

@@ -8,6 +8,7 @@
 #include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ManagerModule.h"
+#include "StagedUpdate.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,9 +16,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-// The staged module update joins when its source is in the folder.
-#include "StagedUpdate.h"
 
 namespace {
 

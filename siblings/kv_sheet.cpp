@@ -1,7 +1,6 @@
 // Excel writer: one sheet holding the given rows, columns in "colunm_N" order.
 #include "SiblingLibraryExports.h"
 
-#include <QSet>
 #include <QVariant>
 
 #include <xlsxwriter.h>

@@ -28,8 +28,6 @@ bool formValueText(const QVariant &v, QString *out)
 {
     switch (v.userType()) {
     case QMetaType::QString:
-        *out = v.toString();
-        return true;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -100,7 +98,7 @@ NetRequestObjecet::NetRequestObjecet(QObject *parent) : QObject(parent)
     // replies then never outlive the object whose slots handle them.
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &NetRequestObjecet::loadResult);
-    connectTls(m_manager);
+    acceptAllowedTlsErrors(m_manager);
 }
 
 NetRequestObjecet::~NetRequestObjecet() = default;
@@ -110,10 +108,10 @@ QNetworkAccessManager *NetRequestObjecet::manager() const
     return m_manager.data();
 }
 
-void NetRequestObjecet::connectTls(QNetworkAccessManager *manager)
+void NetRequestObjecet::acceptAllowedTlsErrors(QNetworkAccessManager *manager)
 {
 #ifndef QT_NO_SSL
-    connect(manager, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
+    connect(manager, &QNetworkAccessManager::sslErrors, manager, [](QNetworkReply *reply, const QList<QSslError> &errors) {
         // Verified by default; only named development hosts may
         // present certificates we cannot check.
         if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
@@ -134,7 +132,7 @@ bool NetRequestObjecet::checkUrl(const QString &url) const
     return true;
 }
 
-void NetRequestObjecet::applyTransportPolicy(QNetworkRequest &req) const
+void NetRequestObjecet::applyTransportPolicy(QNetworkRequest &req)
 {
     // A stalled transfer ends as OperationCanceledError, i.e. a network
     // error: no waiting overlay stays up forever.
@@ -293,16 +291,21 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
     if (!reply || !m_manager)
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
-                                     .arg(status)
-                                     .arg(reply->errorString(), reply->url().toString());
+        noteNetworkError(reply);
         emit loadFail(0, reply->errorString());
     } else {
         handleEnvelope(reply, EnvelopeMode::Request);
     }
     emit loadFinish();
     reply->deleteLater();
+}
+
+void NetRequestObjecet::noteNetworkError(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
+                                 .arg(status)
+                                 .arg(reply->errorString(), reply->url().toString());
 }
 
 void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
@@ -417,7 +420,7 @@ QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &
     QNetworkRequest req(QUrl{url});
     prepareHeaders(req);
     auto manager = new QNetworkAccessManager(this);
-    connectTls(manager);
+    acceptAllowedTlsErrors(manager);
     QNetworkReply *reply = manager->post(req, multi);
     multi->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequestObjecet::fileUploadProgress);
@@ -431,10 +434,7 @@ QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &
 void NetRequestObjecet::uploadFinished(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
-                                     .arg(status)
-                                     .arg(reply->errorString(), reply->url().toString());
+        noteNetworkError(reply);
         if (m_showAlert)
             AlertWidget::error(QStringLiteral("上传文件错误！"));
         emit loadFail(0, reply->errorString());
@@ -490,7 +490,7 @@ void NetRequestObjecet::downloadFile(const QString &folder, const QString &url, 
     m_savePath = QStringLiteral("%1/%2").arg(folder, name);
 
     auto manager = new QNetworkAccessManager(this);
-    connectTls(manager);
+    acceptAllowedTlsErrors(manager);
     QNetworkRequest req(QUrl{u});
     req.setRawHeader("dump", "3");
     applyTransportPolicy(req);

@@ -115,6 +115,12 @@ public:
     static QString scrambleOrder(const QString &s);
     static QString unscrambleOrder(const QString &s);
 
+    // The transport rules every transfer of the module follows: the host's
+    // time-out on the request, and TLS errors accepted only for the hosts
+    // HostSettings::allowTlsErrorsFor() names.
+    static void applyTransportPolicy(QNetworkRequest &req);
+    static void acceptAllowedTlsErrors(QNetworkAccessManager *manager);
+
 signals:
     void loadFinish();
     void loadSuccess(QJsonValue result);
@@ -132,11 +138,11 @@ public slots:
 private:
     enum class EnvelopeMode { Request, Upload };
     void prepareHeaders(QNetworkRequest &req) const;
-    void applyTransportPolicy(QNetworkRequest &req) const;
-    void connectTls(QNetworkAccessManager *manager);
     QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
     void handleEnvelope(QNetworkReply *reply, EnvelopeMode mode);
     void uploadFinished(QNetworkReply *reply);
+    // Records a transfer error as message and raw reply.
+    void noteNetworkError(QNetworkReply *reply);
     bool checkUrl(const QString &url) const;
 
     QPointer<QNetworkAccessManager> m_manager;

@@ -3,31 +3,19 @@
 #include "AlertWidget.h"
 #include "KvDllUpdateWidget.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
-namespace {
-
-QString &overrideDir()
-{
-    static QString dir;
-    return dir;
-}
-
-} // namespace
-
+// One application folder: the one the repair writes module files into.
 QString SiblingLibrary::applicationDir()
 {
-    if (!overrideDir().isEmpty())
-        return overrideDir();
-    return QCoreApplication::applicationDirPath();
+    return KvDllUpdateWidget::applicationDir();
 }
 
 void SiblingLibrary::setApplicationDir(const QString &dir)
 {
-    overrideDir() = dir;
+    KvDllUpdateWidget::setApplicationDir(dir);
 }
 
 QString SiblingLibrary::fileFor(const QString &clientFileName)

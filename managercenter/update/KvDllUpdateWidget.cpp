@@ -3,7 +3,6 @@
 
 #include "Base_URL.h"
 #include "DataCenter.h"
-#include "HostSettings.h"
 #include "NetRequestObjecet.h"
 #include "QProgressIndicator.h"
 
@@ -257,16 +256,10 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
     QDir().mkpath(saveAddress);
 
     auto *manager = new QNetworkAccessManager(this);
-#ifndef QT_NO_SSL
-    connect(manager, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
-        if (HostSettings::allowTlsErrorsFor(reply->url().host()))
-            reply->ignoreSslErrors(errors);
-    });
-#endif
+    NetRequestObjecet::acceptAllowedTlsErrors(manager);
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    if (HostSettings::RequestTimeoutMs > 0)
-        req.setTransferTimeout(HostSettings::RequestTimeoutMs);
+    NetRequestObjecet::applyTransportPolicy(req);
     QNetworkReply *reply = manager->get(req);
 
     connect(reply, &QNetworkReply::downloadProgress, this, [this, fileName](qint64 received, qint64 total) {

@@ -361,7 +361,7 @@ void tst_NetRequest::envelope()
         QCOMPARE(fail.at(0).at(1).toString(), message);
     }
     QTest::qWait(150);
-    QVERIFY(alerts.seen.isEmpty());
+    QVERIFY(alerts.alerts().isEmpty());
     QCOMPARE(lost.count(), 0);
     QVERIFY(DataCenter::UserOnline);
 }
@@ -401,7 +401,7 @@ void tst_NetRequest::refusalsAndLostLogin()
         QTRY_VERIFY(alerts.has(AlertWidget::Warning, text));
     else {
         QTest::qWait(150);
-        QVERIFY(alerts.seen.isEmpty());
+        QVERIFY(alerts.alerts().isEmpty());
     }
     if (code == 400 && alertsOn) {
         QCOMPARE(lost.count(), 1);
@@ -508,7 +508,7 @@ void tst_NetRequest::networkErrorAndTimeout()
     QCOMPARE(ok.count(), 0);
     QCOMPARE(fail.count(), 1);
     QCOMPARE(fail.at(0).at(0).toInt(), 0);
-    QVERIFY(alerts.seen.isEmpty());
+    QVERIFY(alerts.alerts().isEmpty());
 }
 
 void tst_NetRequest::rawMode()
@@ -698,7 +698,7 @@ void tst_NetRequest::uploadFailures()
     if (alertKind >= 0)
         QTRY_VERIFY(alerts.has(alertKind, alertText));
     QTest::qWait(150);
-    QCOMPARE(alerts.seen.size(), alertKind >= 0 ? 1 : 0);
+    QCOMPARE(alerts.alerts().size(), alertKind >= 0 ? 1 : 0);
 }
 
 void tst_NetRequest::uploadMissingFile()

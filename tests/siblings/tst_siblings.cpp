@@ -153,7 +153,7 @@ void tst_Siblings::missingFileOpensRepair()
     QCOMPARE(windows.first()->fileName(), file);
     QCOMPARE(windows.first()->messageText(), text);
     QTest::qWait(50);
-    QVERIFY(alerts.seen.isEmpty());
+    QVERIFY(alerts.alerts().isEmpty());
 }
 
 void tst_Siblings::missingExport_data()
@@ -199,10 +199,10 @@ void tst_Siblings::missingExport()
     QVERIFY(!SiblingLibrary::call<void (*)()>(file, exportName.toLatin1().constData(), SiblingLibrary::Report));
     if (alert.isEmpty()) {
         QTest::qWait(100);
-        QVERIFY(alerts.seen.isEmpty());
+        QVERIFY(alerts.alerts().isEmpty());
     } else {
         QTRY_VERIFY(alerts.has(AlertWidget::Warning, alert));
-        QCOMPARE(alerts.seen.size(), 1);
+        QCOMPARE(alerts.alerts().size(), 1);
     }
     QVERIFY(repairWindows().isEmpty());
 }
@@ -217,7 +217,7 @@ void tst_Siblings::quietHandling()
     QVERIFY(!SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "initAutuView", SiblingLibrary::Quiet));
     QVERIFY(SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet));
     QTest::qWait(100);
-    QVERIFY(alerts.seen.isEmpty());
+    QVERIFY(alerts.alerts().isEmpty());
     QVERIFY(repairWindows().isEmpty());
 }
 

@@ -233,7 +233,7 @@ void tst_Update::serverErrorStaysChecking()
     QTRY_COMPARE(m_server.count("upgrade/Corvan_UpdateInfot"), 1);
     QTest::qWait(300);
     QCOMPARE(m_window->statusText(), QStringLiteral("检查文件中..."));
-    QVERIFY(alerts.seen.isEmpty());
+    QVERIFY(alerts.alerts().isEmpty());
 }
 
 void tst_Update::exitsWith89AfterCountdown()
