@@ -237,22 +237,21 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                 probe.finish();
                 if (opened && type == CompanyDB) {
                     // Readers on the query threads run beside the sync's writes.
-                    QSqlQuery pragma(db);
-                    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-                    pragma.finish();
-                    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-                    pragma.finish();
                     // A sync writes tens of megabytes page by page: checkpoint
                     // (and flush) every 64 MB of log instead of every 4 MB,
                     // keep the log file at that size rather than cutting and
                     // growing it again, and give the house index room in
                     // memory.
-                    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
-                    pragma.finish();
-                    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=75497472"));
-                    pragma.finish();
-                    pragma.exec(QStringLiteral("PRAGMA cache_size=-8192"));
-                    pragma.finish();
+                    static const char *const pragmas[] = {
+                        "PRAGMA journal_mode=WAL",          "PRAGMA synchronous=NORMAL",
+                        "PRAGMA wal_autocheckpoint=16384", "PRAGMA journal_size_limit=75497472",
+                        "PRAGMA cache_size=-8192",
+                    };
+                    QSqlQuery pragma(db);
+                    for (const char *sql : pragmas) {
+                        pragma.exec(QString::fromLatin1(sql));
+                        pragma.finish();
+                    }
                 }
             }
         }
@@ -733,6 +732,15 @@ bool &BaseSqlObject::refreshFlag()
     return m_jointSale ? DataCenter::refreshStateOfDB.jointSale : DataCenter::refreshStateOfDB.normal;
 }
 
+QVariantMap BaseSqlObject::loadStamps()
+{
+    CompanySQLConfig_DataSqltable cfg(nullptr, m_jointSale);
+    const QVariantMap row = cfg.getData();
+    m_houseStamp = row.value(QStringLiteral("lastupdatatime")).toString();
+    m_communityStamp = row.value(QStringLiteral("community_lastupdatatime")).toString();
+    return row;
+}
+
 void BaseSqlObject::download_house()
 {
     download_house(false, false);
@@ -760,10 +768,7 @@ void BaseSqlObject::download_house(bool authRefresh, bool isCanDownloadBD)
     if (!onLoginWindow())
         CommonSignalTool::Instance()->send_baseSqlReq(0, 1, nullptr);
 
-    CompanySQLConfig_DataSqltable cfg(nullptr, m_jointSale);
-    const QVariantMap row = cfg.getData();
-    m_houseStamp = row.value(QStringLiteral("lastupdatatime")).toString();
-    m_communityStamp = row.value(QStringLiteral("community_lastupdatatime")).toString();
+    const QVariantMap row = loadStamps();
     QVariantMap params;
     params.insert(QStringLiteral("version"), row.value(QStringLiteral("version")).toString());
     params.insert(QStringLiteral("building"), row.value(QStringLiteral("building")).toString());
@@ -806,10 +811,7 @@ void BaseSqlObject::download_first_house()
     if (!onLoginWindow())
         CommonSignalTool::Instance()->send_baseSqlReq(0, 1, nullptr);
     // Stamps advance with every stored page, so a stopped sync resumes here.
-    CompanySQLConfig_DataSqltable cfg(nullptr, m_jointSale);
-    const QVariantMap row = cfg.getData();
-    m_houseStamp = row.value(QStringLiteral("lastupdatatime")).toString();
-    m_communityStamp = row.value(QStringLiteral("community_lastupdatatime")).toString();
+    loadStamps();
     QVariantMap params;
     params.insert(QStringLiteral("pageindex"), QString::number(m_pageIndex));
     params.insert(QStringLiteral("lasttime"), m_houseStamp);
@@ -868,18 +870,20 @@ void BaseSqlObject::deal_UpdateData(QJsonValue value)
         } else if (stamps.isString()) {
             houseStamp = stamps.toString();
         }
+        houseStamp = cacheschema::normalizeTime(houseStamp);
+        communityStamp = cacheschema::normalizeTime(communityStamp);
         if (!houseStamp.isEmpty())
-            ok = ok && cfg.setHouseStamp(cacheschema::normalizeTime(houseStamp));
+            ok = ok && cfg.setHouseStamp(houseStamp);
         if (!communityStamp.isEmpty())
-            ok = ok && cfg.setCommunityStamp(cacheschema::normalizeTime(communityStamp));
+            ok = ok && cfg.setCommunityStamp(communityStamp);
         stored = ok && db.commit();
         if (!stored)
             db.rollback();
         else {
             if (!houseStamp.isEmpty())
-                m_houseStamp = cacheschema::normalizeTime(houseStamp);
+                m_houseStamp = houseStamp;
             if (!communityStamp.isEmpty())
-                m_communityStamp = cacheschema::normalizeTime(communityStamp);
+                m_communityStamp = communityStamp;
         }
     }
     if (!stored) {

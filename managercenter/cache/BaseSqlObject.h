@@ -146,6 +146,8 @@ private:
     void storeKind(int n, const QJsonValue &value);
     void storeHouseBookLists(const QJsonObject &reply);
     bool &refreshFlag();
+    // Reads the company_config row into the stamp members; returns the row.
+    QVariantMap loadStamps();
     void finishHouseSync();
 
     BaseSqlObject *m_self = nullptr;

@@ -2,23 +2,32 @@
 
 #include "HouseBookSet_SqlTable.h"
 
+namespace {
+
+// Runs fn on a house table of this thread, then drops the thread's
+// connections: thread ids are reused, and a connection must not outlive the
+// thread that opened it.
+template <typename Fn>
+auto onThreadConnection(bool jointSale, Fn fn)
+{
+    HouseMessage_DataSqlTable table(nullptr, jointSale);
+    auto result = fn(table);
+    table.closeDB(BaseSqlObject::CompanyDB);
+    table.closeDB(BaseSqlObject::UserDB);
+    return result;
+}
+
+} // namespace
+
 HouseBookThreadObject::HouseBookThreadObject(QObject *parent) : QObject(parent)
 {
     registerHouseMessageTypes();
 }
 
-void HouseBookThreadObject::releaseConnections(HouseMessage_DataSqlTable &table)
-{
-    table.closeDB(BaseSqlObject::CompanyDB);
-    table.closeDB(BaseSqlObject::UserDB);
-}
-
 void HouseBookThreadObject::getHouseList()
 {
-    QList<HouseMessage_DataSqlTable::HouseMessageData> list;
-    {
-        HouseMessage_DataSqlTable table(nullptr, m_jointSale);
-        list = table.getHouseList(m_query);
+    const auto list = onThreadConnection(m_jointSale, [this](HouseMessage_DataSqlTable &table) {
+        QList<HouseMessage_DataSqlTable::HouseMessageData> list = table.getHouseList(m_query);
         if (!list.isEmpty()) {
             HouseBookSet_SqlTable set(nullptr, m_jointSale);
             const QSet<int> read = set.readHouseIds();
@@ -28,44 +37,29 @@ void HouseBookThreadObject::getHouseList()
                 d.islike = liked.contains(d.id);
             }
         }
-        releaseConnections(table);
-    }
+        return list;
+    });
     emit backHouseList(list);
     emit finished();
 }
 
 void HouseBookThreadObject::getHouseListCount()
 {
-    int count = 0;
-    {
-        HouseMessage_DataSqlTable table(nullptr, m_jointSale);
-        count = table.getHouseListCount(m_query);
-        releaseConnections(table);
-    }
-    emit backHouseListCount(count);
+    emit backHouseListCount(onThreadConnection(
+        m_jointSale, [this](HouseMessage_DataSqlTable &table) { return table.getHouseListCount(m_query); }));
     emit finished();
 }
 
 void HouseBookThreadObject::getSearchListCount()
 {
-    int count = 0;
-    {
-        HouseMessage_DataSqlTable table(nullptr, m_jointSale);
-        count = table.getSearchListCount(m_query);
-        releaseConnections(table);
-    }
-    emit backHouseListCount(count);
+    emit backHouseListCount(onThreadConnection(
+        m_jointSale, [this](HouseMessage_DataSqlTable &table) { return table.getSearchListCount(m_query); }));
     emit finished();
 }
 
 void HouseBookThreadObject::getHouseData()
 {
-    HouseMessage_DataSqlTable::HouseMessageData data;
-    {
-        HouseMessage_DataSqlTable table(nullptr, m_jointSale);
-        data = table.getHouse(m_query.recordId);
-        releaseConnections(table);
-    }
-    emit backHouseData(data);
+    emit backHouseData(onThreadConnection(
+        m_jointSale, [this](HouseMessage_DataSqlTable &table) { return table.getHouse(m_query.recordId); }));
     emit finished();
 }

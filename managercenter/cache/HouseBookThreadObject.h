@@ -31,10 +31,6 @@ public slots:
     void getSearchListCount();
 
 private:
-    // Drops this thread's connections: thread ids are reused, and a
-    // connection must not outlive the thread that opened it.
-    void releaseConnections(HouseMessage_DataSqlTable &table);
-
     bool m_jointSale = false;
     HouseMessage_DataSqlTable::Query m_query;
 };
