@@ -202,6 +202,11 @@ struct Walk
             .toInt();
     }
 
+    QString companyName() const
+    {
+        return db.value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {companyId}).toString();
+    }
+
     int companyCount() const
     {
         return db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE company_id = ? AND status = 0"), {companyId}).toInt();
@@ -247,7 +252,7 @@ struct Walk
 
     // One level: deptId 0 is the company node itself, -1 the top-level
     // departments, any other id that department's children and members.
-    QJsonObject level(int deptId, const QString &companyName, const QString &key) const
+    QJsonObject level(int deptId, const QString &key) const
     {
         QJsonArray depts;
         QJsonArray people;
@@ -268,7 +273,7 @@ struct Walk
         } else if (deptId == 0) {
             QJsonObject o;
             o.insert(QStringLiteral("deptId"), -1);
-            o.insert(QStringLiteral("deptName"), companyName);
+            o.insert(QStringLiteral("deptName"), companyName());
             o.insert(QStringLiteral("memberCount"), companyCount());
             o.insert(QStringLiteral("hasSubDept"), true);
             o.insert(QStringLiteral("statisticsswitch"), 0);
@@ -607,8 +612,7 @@ static void routesHome(ServerContext &ctx)
             return;
         const QVariantMap p = api::params(req);
         const Walk walk{*ctx.db, s.companyId, p.value(QStringLiteral("appid")).toInt() != 0};
-        const QString name = ctx.db->value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {s.companyId}).toString();
-        api::ok(res, walk.level(p.value(QStringLiteral("deptId")).toInt(), name, blankless(p.value(QStringLiteral("key")).toString())));
+        api::ok(res, walk.level(p.value(QStringLiteral("deptId")).toInt(), blankless(p.value(QStringLiteral("key")).toString())));
     });
 
     getAndPost(ctx, "/omp/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {
@@ -638,8 +642,7 @@ static void routesHome(ServerContext &ctx)
             QJsonArray employees;
             for (qint64 c : alliance) {
                 const Walk walk{*ctx.db, c, people};
-                const QString name = ctx.db->value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {c}).toString();
-                const QJsonObject lvl = walk.level(key.isEmpty() ? 0 : -1, name, key);
+                const QJsonObject lvl = walk.level(key.isEmpty() ? 0 : -1, key);
                 for (const QJsonValue &v : lvl.value(QStringLiteral("dept")).toArray())
                     depts.append(v);
                 for (const QJsonValue &v : lvl.value(QStringLiteral("employee")).toArray())
@@ -657,8 +660,7 @@ static void routesHome(ServerContext &ctx)
             return;
         }
         const Walk walk{*ctx.db, companyId, people};
-        const QString name = ctx.db->value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {companyId}).toString();
-        api::ok(res, walk.level(deptId, name, key));
+        api::ok(res, walk.level(deptId, key));
     });
 
     getAndPost(ctx, "/lmai/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {

@@ -38,15 +38,6 @@ const Caption kCaptions[] = {
     {"gongsileixing", "公司类型：%1", &Ui::AcountSet_CompanyView::label_gongsileixing},
     {"jingyingmoshi", "经营模式：%1", &Ui::AcountSet_CompanyView::label_jingyingmoshi},
 };
-
-QString valueText(const QVariant &v)
-{
-    if (v.type() == QVariant::Double) {
-        const double d = v.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
-    }
-    return v.toString();
-}
 } // namespace
 
 AcountSet_CompanyView::AcountSet_CompanyView(QWidget *parent) : QWidget(parent), ui(new Ui::AcountSet_CompanyView)
@@ -88,6 +79,15 @@ QString AcountSet_CompanyView::stateStyle(int state)
     default: colour = QStringLiteral("rgb(80,80,80)"); break;
     }
     return QStringLiteral("font: 11px \"微软雅黑\";color:%1;border:1px solid %1;border-radius:3px;padding:0px 4px;").arg(colour);
+}
+
+QString AcountSet_CompanyView::valueText(const QVariant &value)
+{
+    if (value.type() == QVariant::Double) {
+        const double d = value.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
+    }
+    return value.toString();
 }
 
 QStringList AcountSet_CompanyView::photoList(const QVariant &value)

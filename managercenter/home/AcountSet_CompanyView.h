@@ -35,6 +35,8 @@ public:
     // Tag text and style of a verification state (0 to 3).
     static QString stateText(int state);
     static QString stateStyle(int state);
+    // A record value as shown: whole numbers without a decimal part.
+    static QString valueText(const QVariant &value);
     // Photo addresses of a record value: a ","-joined text or a JSON array.
     static QStringList photoList(const QVariant &value);
 

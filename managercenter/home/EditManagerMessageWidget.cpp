@@ -1,6 +1,7 @@
 #include "EditManagerMessageWidget.h"
 #include "ui_EditManagerMessageWidget.h"
 
+#include "AcountSet_CompanyView.h"
 #include "AlertWidget.h"
 #include "Base_URL.h"
 #include "ImageShowLabel.h"
@@ -15,19 +16,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QThread>
-
-#include "AcountSet_CompanyView.h"
-
-namespace {
-QString fieldText(const QVariant &v)
-{
-    if (v.type() == QVariant::Double) {
-        const double d = v.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
-    }
-    return v.toString();
-}
-} // namespace
 
 EditManagerMessageWidget::EditManagerMessageWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::EditManagerMessageWidget)
@@ -74,7 +62,7 @@ void EditManagerMessageWidget::dealDataJson(QJsonValue value)
     if (!value.isObject())
         return;
     const QVariantMap d = value.toObject().toVariantMap();
-    auto text = [&d](const char *key) { return fieldText(d.value(QString::fromLatin1(key))); };
+    auto text = [&d](const char *key) { return AcountSet_CompanyView::valueText(d.value(QString::fromLatin1(key))); };
     ui->lineEdit_companyName->setText(text("companyname"));
     ui->lineEdit_simple_companyName->setText(text("sname"));
     ui->lineEdit_fading_people->setText(text("faren"));

@@ -10,9 +10,9 @@
 #include "ImageShowLabel.h"
 #include "ManagerCenterTopOperateView.h"
 #include "NetRequestObjecet.h"
+#include "PageRequest.h"
 #include "ShowAdsWidget.h"
 #include "UserMessage_DataSqlTable.h"
-
 
 #include <QColor>
 #include <QJsonArray>
@@ -157,23 +157,20 @@ void ManagerMainPageWidget::refreshList()
 
 void ManagerMainPageWidget::download_mainData()
 {
-    auto *request = new NetRequestObjecet(this);
-    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::deal_mainData);
-    request->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+    PageRequest::create(this, &ManagerMainPageWidget::deal_mainData)
+        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
 }
 
 void ManagerMainPageWidget::download_adsData()
 {
-    auto *request = new NetRequestObjecet(this);
-    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::deal_adsData);
-    request->requestBody(Base_URL::tongyong_managerbanner(), QByteArray(), NetRequestObjecet::Post);
+    PageRequest::create(this, &ManagerMainPageWidget::deal_adsData)
+        ->requestBody(Base_URL::tongyong_managerbanner(), QByteArray(), NetRequestObjecet::Post);
 }
 
 void ManagerMainPageWidget::downloadCitys()
 {
-    auto *request = new NetRequestObjecet(this);
-    connect(request, &NetRequestObjecet::loadSuccess, this, &ManagerMainPageWidget::dealCitysDataJson);
-    request->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form);
+    PageRequest::create(this, &ManagerMainPageWidget::dealCitysDataJson)
+        ->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form);
 }
 
 void ManagerMainPageWidget::deal_mainData(QJsonValue resultValue)

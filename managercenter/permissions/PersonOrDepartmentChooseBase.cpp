@@ -19,6 +19,17 @@ void setChooseProperty(QWidget *label, bool current)
     label->style()->unpolish(label);
     label->style()->polish(label);
 }
+
+template <typename Row>
+QList<Row *> rowsOf(const QList<QWidget *> &widgets)
+{
+    QList<Row *> out;
+    for (QWidget *w : widgets) {
+        if (auto *row = qobject_cast<Row *>(w))
+            out << row;
+    }
+    return out;
+}
 } // namespace
 
 PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool showSubBox, bool jointSale)
@@ -116,22 +127,12 @@ void PersonOrDepartmentChooseBase::setCanChooseDeptData(const QList<QVariantMap>
 
 QList<PersonOrDepartmentItemView *> PersonOrDepartmentChooseBase::itemViews() const
 {
-    QList<PersonOrDepartmentItemView *> out;
-    for (QWidget *w : ui->listWidget_choose->items()) {
-        if (auto *v = qobject_cast<PersonOrDepartmentItemView *>(w))
-            out << v;
-    }
-    return out;
+    return rowsOf<PersonOrDepartmentItemView>(ui->listWidget_choose->items());
 }
 
 QList<PersonOrDepartmentHadChooseItemView *> PersonOrDepartmentChooseBase::chosenViews() const
 {
-    QList<PersonOrDepartmentHadChooseItemView *> out;
-    for (QWidget *w : ui->listWidget_had->items()) {
-        if (auto *v = qobject_cast<PersonOrDepartmentHadChooseItemView *>(w))
-            out << v;
-    }
-    return out;
+    return rowsOf<PersonOrDepartmentHadChooseItemView>(ui->listWidget_had->items());
 }
 
 bool PersonOrDepartmentChooseBase::withDown() const

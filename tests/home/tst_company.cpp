@@ -58,6 +58,15 @@ private:
     HomeSession m_session;
     QTemporaryDir m_tmp;
 
+    // A plain picture file in the test folder; empty when it could not be written.
+    QString writePicture(const QString &name, const QSize &size, Qt::GlobalColor colour) const
+    {
+        const QString path = m_tmp.filePath(name);
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        return img.save(path) ? path : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -216,10 +225,8 @@ private slots:
         form.show();
         QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
 
-        const QString picture = m_tmp.filePath(QStringLiteral("qualification.png"));
-        QImage img(120, 80, QImage::Format_RGB32);
-        img.fill(Qt::darkCyan);
-        QVERIFY(img.save(picture));
+        const QString picture = writePicture(QStringLiteral("qualification.png"), QSize(120, 80), Qt::darkCyan);
+        QVERIFY(!picture.isEmpty());
         form.addPhotoFile(picture, EditManagerMessageWidget::QualificationPhotos);
         QTRY_COMPARE(form.photos(EditManagerMessageWidget::QualificationPhotos).size(), 1);
 
@@ -262,10 +269,8 @@ private slots:
         EditManagerMessageWidget form;
         form.show();
         QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
-        const QString picture = m_tmp.filePath(QStringLiteral("licence2.png"));
-        QImage img(60, 40, QImage::Format_RGB32);
-        img.fill(Qt::red);
-        QVERIFY(img.save(picture));
+        const QString picture = writePicture(QStringLiteral("licence2.png"), QSize(60, 40), Qt::red);
+        QVERIFY(!picture.isEmpty());
         form.addPhotoFile(picture, EditManagerMessageWidget::LicencePhotos);
         QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 2);
         AlertProbe probe;

@@ -87,10 +87,14 @@ private:
     {
         QTRY_VERIFY(row(w, QStringLiteral("安居示范")));
         const int before = m_server.count(QStringLiteral("omp/lwpV2")) + m_server.count(QStringLiteral("lmai/lwpV2"));
-        QTest::mouseClick(row(w, QStringLiteral("安居示范"))->findChild<QPushButton *>(QStringLiteral("pushButton_down")),
-                          Qt::LeftButton);
+        goDown(row(w, QStringLiteral("安居示范")));
         QTRY_COMPARE(m_server.count(QStringLiteral("omp/lwpV2")) + m_server.count(QStringLiteral("lmai/lwpV2")), before + 1);
         QTRY_VERIFY(row(w, QStringLiteral("成都事业部")));
+    }
+
+    static void goDown(PersonOrDepartmentItemView *v)
+    {
+        QTest::mouseClick(v->findChild<QPushButton *>(QStringLiteral("pushButton_down")), Qt::LeftButton);
     }
 
     static void tick(PersonOrDepartmentItemView *v)
@@ -160,8 +164,7 @@ private slots:
         PersonOrDepartmentChooseWidget w(nullptr, true);
         w.setChooseType(1, true, 0);
         openTopLevel(w);
-        QTest::mouseClick(row(w, QStringLiteral("成都事业部"))->findChild<QPushButton *>(QStringLiteral("pushButton_down")),
-                          Qt::LeftButton);
+        goDown(row(w, QStringLiteral("成都事业部")));
         QTRY_VERIFY(row(w, QStringLiteral("刘子涵")));
         QCOMPARE(w.navTabs().size(), 3);
         auto *first = w.findChild<QLabel *>(QStringLiteral("label_bumen_first"));
@@ -182,8 +185,7 @@ private slots:
         PersonOrDepartmentChooseWidget w(nullptr, false);
         w.setChooseType(2, false, 0);
         openTopLevel(w);
-        QTest::mouseClick(row(w, QStringLiteral("成都事业部"))->findChild<QPushButton *>(QStringLiteral("pushButton_down")),
-                          Qt::LeftButton);
+        goDown(row(w, QStringLiteral("成都事业部")));
         QTRY_VERIFY(row(w, QStringLiteral("刘子涵")));
         QVERIFY(!row(w, QStringLiteral("高新大区"))->isCheckable());
         QVERIFY(!row(w, QStringLiteral("高新大区"))->isChecked());
@@ -197,8 +199,7 @@ private slots:
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("label_choose_title"))->text(), QStringLiteral("选择(单选)："));
         QVERIFY(w.findChild<QCheckBox *>(QStringLiteral("checkBox_allChoose"))->isHidden());
         openTopLevel(w);
-        QTest::mouseClick(row(w, QStringLiteral("成都事业部"))->findChild<QPushButton *>(QStringLiteral("pushButton_down")),
-                          Qt::LeftButton);
+        goDown(row(w, QStringLiteral("成都事业部")));
         QTRY_VERIFY(row(w, QStringLiteral("宋欣怡")));
         tick(row(w, QStringLiteral("刘子涵")));
         tick(row(w, QStringLiteral("宋欣怡"))); // a second tick replaces the first
