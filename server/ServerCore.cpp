@@ -324,6 +324,12 @@ QJsonArray toJsonArray(const QList<QVariantMap> &rows)
     return a;
 }
 
+void getAndPost(ServerContext &ctx, const char *path, const Handler &handler)
+{
+    ctx.http->Get(path, handler);
+    ctx.http->Post(path, handler);
+}
+
 QString hashPassword(const QString &password, const QString &salt)
 {
     return QString::fromLatin1(

@@ -80,6 +80,9 @@ bool requireSession(ServerContext &ctx, const httplib::Request &req, httplib::Re
 QJsonValue toJson(const QVariant &v);
 QJsonArray toJsonArray(const QList<QVariantMap> &rows);
 QJsonObject toJsonObject(const QVariantMap &row);
+// The platform answers many endpoints for both GET and POST.
+using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+void getAndPost(ServerContext &ctx, const char *path, const Handler &handler);
 // Salted password hash as stored in the staff table.
 QString hashPassword(const QString &password, const QString &salt);
 } // namespace api

@@ -24,13 +24,6 @@ constexpr int kDemoHouses = 20000;
 constexpr int kDemoCommunities = 240;
 const char *kInitialStamp = "2018/01/01 00:00:00";
 
-template<typename Fn>
-void getAndPost(ServerContext &ctx, const char *path, Fn fn)
-{
-    ctx.http->Get(path, fn);
-    ctx.http->Post(path, fn);
-}
-
 QJsonValue parseJson(const QString &text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -338,7 +331,7 @@ QJsonValue setting(Db &db, qint64 companyId, const QString &key)
 void replySetting(ServerContext &ctx, const char *path, const char *key)
 {
     const QString k = QString::fromLatin1(key);
-    getAndPost(ctx, path, [&ctx, k](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, path, [&ctx, k](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -574,7 +567,7 @@ void syncPage(ServerContext &ctx, const httplib::Request &req, httplib::Response
 
 void routes(ServerContext &ctx)
 {
-    getAndPost(ctx, "/account/initialize", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/account/initialize", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -610,7 +603,7 @@ void routes(ServerContext &ctx)
         api::ok(res, o);
     });
 
-    getAndPost(ctx, "/workcenter/currentauth", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/workcenter/currentauth", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -623,7 +616,7 @@ void routes(ServerContext &ctx)
         api::ok(res, permissionSet(db, job, names, s.isManager));
     });
 
-    getAndPost(ctx, "/workcenter/jobposts", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/workcenter/jobposts", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -640,7 +633,7 @@ void routes(ServerContext &ctx)
         api::ok(res, out);
     });
 
-    getAndPost(ctx, "/omp/emp/dept_staff_info", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/omp/emp/dept_staff_info", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -674,7 +667,7 @@ void routes(ServerContext &ctx)
         api::ok(res, QJsonObject{{QStringLiteral("userid"), QString::number(s.staffId)}, {QStringLiteral("bumens"), tree}});
     });
 
-    getAndPost(ctx, "/lmai/user/info", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/lmai/user/info", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -682,7 +675,7 @@ void routes(ServerContext &ctx)
         api::ok(res, QJsonObject{{QStringLiteral("lmcompanyid"), joint}, {QStringLiteral("manager"), s.isManager ? 1 : 0}});
     });
 
-    getAndPost(ctx, "/app/getdistric", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/app/getdistric", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -718,7 +711,7 @@ void routes(ServerContext &ctx)
     replySetting(ctx, "/fd/GetRentFendanguize", "rentfendanguize");
     replySetting(ctx, "/softpack/corvanPcAppPosts", "applist");
 
-    getAndPost(ctx, "/black/cityList", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/black/cityList", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -729,7 +722,7 @@ void routes(ServerContext &ctx)
         api::ok(res, out);
     });
 
-    getAndPost(ctx, "/community/search/range", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/community/search/range", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -744,14 +737,14 @@ void routes(ServerContext &ctx)
         api::ok(res, out);
     });
 
-    getAndPost(ctx, "/apiv3_0_1/ArCheckApplyRecordCtr/isSetPrime", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/apiv3_0_1/ArCheckApplyRecordCtr/isSetPrime", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
         api::ok(res, QJsonObject{{QStringLiteral("isSetPrime"), s.isManager ? 1 : 0}});
     });
 
-    getAndPost(ctx, "/hbook/checkhousedb", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/hbook/checkhousedb", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -794,10 +787,10 @@ void routes(ServerContext &ctx)
         res.set_content(f.readAll().toStdString(), "application/zip");
     });
 
-    getAndPost(ctx, "/app/synchousebook", [&ctx](const httplib::Request &req, httplib::Response &res) { syncPage(ctx, req, res); });
-    getAndPost(ctx, "/app/RedovovSyncHousebook", [&ctx](const httplib::Request &req, httplib::Response &res) { syncPage(ctx, req, res); });
+    api::getAndPost(ctx, "/app/synchousebook", [&ctx](const httplib::Request &req, httplib::Response &res) { syncPage(ctx, req, res); });
+    api::getAndPost(ctx, "/app/RedovovSyncHousebook", [&ctx](const httplib::Request &req, httplib::Response &res) { syncPage(ctx, req, res); });
 
-    getAndPost(ctx, "/app/synchouseInfo", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/app/synchouseInfo", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -815,7 +808,7 @@ void routes(ServerContext &ctx)
         api::ok(res, o);
     });
 
-    getAndPost(ctx, "/app/SyncHousebookDetail", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/app/SyncHousebookDetail", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;

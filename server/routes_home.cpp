@@ -383,13 +383,6 @@ QString blankless(QString s)
     return s;
 }
 
-template<typename Fn>
-void getAndPost(ServerContext &ctx, const char *path, Fn fn)
-{
-    ctx.http->Get(path, fn);
-    ctx.http->Post(path, fn);
-}
-
 } // namespace
 
 static void seedHome(ServerContext &ctx, bool fresh)
@@ -549,7 +542,7 @@ static void routesHome(ServerContext &ctx)
         api::ok(res, QJsonValue::Null, QStringLiteral("修改成功！"));
     });
 
-    getAndPost(ctx, "/House/getCompanyQualifications", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/House/getCompanyQualifications", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -568,7 +561,7 @@ static void routesHome(ServerContext &ctx)
         api::ok(res, o);
     });
 
-    getAndPost(ctx, "/mcitys/getcityposts", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/mcitys/getcityposts", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -606,7 +599,7 @@ static void routesHome(ServerContext &ctx)
     });
 
     // The chooser's walk of the company's own organization.
-    getAndPost(ctx, "/omp/lwpV2", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/omp/lwpV2", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -615,7 +608,7 @@ static void routesHome(ServerContext &ctx)
         api::ok(res, walk.level(p.value(QStringLiteral("deptId")).toInt(), blankless(p.value(QStringLiteral("key")).toString())));
     });
 
-    getAndPost(ctx, "/omp/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/omp/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -626,7 +619,7 @@ static void routesHome(ServerContext &ctx)
 
     // The same walk over the joint-sale alliance: companyid names the
     // company, and only companies of the caller's alliance are walked.
-    getAndPost(ctx, "/lmai/lwpV2", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/lmai/lwpV2", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
@@ -663,7 +656,7 @@ static void routesHome(ServerContext &ctx)
         api::ok(res, walk.level(deptId, key));
     });
 
-    getAndPost(ctx, "/lmai/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    api::getAndPost(ctx, "/lmai/dept/lwpSub", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;

@@ -78,8 +78,7 @@ void routes(ServerContext &ctx)
         }
         api::ok(res, list);
     };
-    ctx.http->Get("/upgrade/Corvan_UpdateInfot", info);
-    ctx.http->Post("/upgrade/Corvan_UpdateInfot", info);
+    api::getAndPost(ctx, "/upgrade/Corvan_UpdateInfot", info);
 
     ctx.http->Get(R"(/upgrade/files/([^/]+))", [&ctx](const httplib::Request &req, httplib::Response &res) {
         const QString name = QString::fromStdString(req.matches[1]);
