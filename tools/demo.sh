@@ -76,6 +76,6 @@ else
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends xcompmgr >/dev/null ||
       echo "demo: xcompmgr not installed; window edges may show black" >&2
   fi
-  xvfb-run -a -s "-screen 0 1280x800x24" sh "$ROOT/tools/demo-shots.sh" "$BIN" "$SHOTS"
+  xvfb-run -a -s "-screen 0 1280x800x24" sh "$ROOT/tools/demo-shots.sh" "$BIN" "$SHOTS" "http://127.0.0.1:$PORT/"
   ls -1 "$SHOTS"
 fi

@@ -4,6 +4,7 @@
 #include "AcountSet_CompanyView.h"
 #include "CommonAddWidget.h"
 #include "DataCenter.h"
+#include "DemoSession.h"
 #include "EditManagerMessageWidget.h"
 #include "HostSettings.h"
 #include "PersonOrDepartmentChooseWidget.h"
@@ -24,12 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 
-static void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+static void wait(int ms) { DemoSession::wait(ms); }
 
 static CommonAddWidget *frame(const QString &title, int w, int h, QWidget *content)
 {
@@ -51,26 +47,8 @@ int main(int argc, char **argv)
     const QString base = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
-    HostSettings::setAllBases(base);
-
-    QNetworkAccessManager nam;
-    QNetworkRequest req(QUrl(base + QStringLiteral("host/login")));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *reply = nam.post(req, QByteArray("phone=13800000000&password=") + qgetenv("KV_CLIENT_PASSWORD"));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QJsonObject d = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
-    if (d.isEmpty()) {
-        std::fprintf(stderr, "home_shots: login failed\n");
+    if (!DemoSession::login(base))
         return 1;
-    }
-    DataCenter::HttpHeadMap = d.value(QStringLiteral("headers")).toObject().toVariantMap();
-    DataCenter::CookieVar = d.value(QStringLiteral("cookie")).toString();
-    DataCenter::UserPhoneNumber = d.value(QStringLiteral("phone")).toString();
-    DataCenter::CompanyID = d.value(QStringLiteral("companyid")).toString();
-    DataCenter::YongHuID = d.value(QStringLiteral("yonghuid")).toString();
-    DataCenter::isManager = true;
 
     // Company settings.
     CommonAddWidget *settings = frame(QStringLiteral("公司设置"), 712, 692, new AcountSet_CompanyView(nullptr));
