@@ -2,6 +2,7 @@
 #include "ui_ManagerMainPageWidget.h"
 
 #include "AcountSet_CompanyView.h"
+#include "AcountSet_JobView.h"
 #include "AlertWidget.h"
 #include "Base_URL.h"
 #include "CommonAddWidget.h"
@@ -11,6 +12,7 @@
 #include "ManagerCenterTopOperateView.h"
 #include "NetRequestObjecet.h"
 #include "PageRequest.h"
+#include "PermissionManageWidget.h"
 #include "ShowAdsWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
@@ -278,18 +280,28 @@ void ManagerMainPageWidget::clickPushButtonItem(int itemId, int index)
     case 11:
         emit loadLog();
         break;
-    case 3:
-        // The permission editor joins when it is built.
-        Q_UNUSED(index)
-        AlertWidget::warn(comingSoonText());
+    case 3: {
+        auto *editor = new PermissionManageWidget(this, index);
+        CommonAddWidget *frame = openFrame(QStringLiteral("权限设置"), 912, 692, editor);
+        connect(editor, &PermissionManageWidget::closeThisWidget, frame, &CommonAddWidget::closeWidget);
+        connect(editor, &PermissionManageWidget::jobManager, this, [this, frame] {
+            frame->closeWidget();
+            clickPushButtonItem(9);
+        });
         break;
+    }
     case 8:
         openFrame(QStringLiteral("公司设置"), 712, 692, new AcountSet_CompanyView(nullptr));
         break;
-    case 9:
-        // The job list joins when it is built.
-        AlertWidget::warn(comingSoonText());
+    case 9: {
+        auto *jobs = new AcountSet_JobView(nullptr);
+        CommonAddWidget *frame = openFrame(QStringLiteral("职位管理"), 912, 692, jobs);
+        connect(jobs, &AcountSet_JobView::jobAuthSet, this, [this, frame](int jobIndex) {
+            frame->closeWidget();
+            clickPushButtonItem(3, jobIndex);
+        });
         break;
+    }
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QStackedWidget;
 class QWidget;
 
 // Signatures of the functions the sibling modules export (extern "C", plain
@@ -32,5 +33,13 @@ using AddDiaoYuHouseFn = void (*)(QWidget *page, int kind, DoneCallback done, vo
 using HouseEditFn = void (*)(QWidget *page, const QString &houseId, DoneCallback done, void *context);
 // "kv_unzip.dll": archive, target folder (empty: next to the archive).
 using JieYaFileFn = void (*)(const QString &archive, const QString &targetDir, UnpackCallback done, void *context);
+
+// Every application's permission page ("initAutuView", and "initAutuView_cloud"
+// / "initAutuView_city" of "kv_sharedstock.dll"): the editor, its page area,
+// the application's page slot, the application's items, the change callback
+// (changed items as a JSON array, then the context) and its context.
+using AuthChangeCallback = void (*)(QString changedItems, void *context);
+using InitAutuViewFn = void (*)(QWidget *editor, QStackedWidget *pages, QWidget **slot, QVariantList items,
+                                AuthChangeCallback changed, void *context);
 
 } // namespace SiblingExports
