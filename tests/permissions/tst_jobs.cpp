@@ -5,6 +5,8 @@
 #include "AlertWidget.h"
 #include "CommonAddWidget.h"
 #include "FakeServer.h"
+#include "ManagerMainPageWidget.h"
+#include "PermissionManageWidget.h"
 #include "OmitLabel.h"
 #include "PermTestUtil.h"
 #include "ScrollListWidget.h"
@@ -256,6 +258,46 @@ private slots:
             QCOMPARE(m_server.count(QStringLiteral("workcenter/jobposts")), 1);
             QCOMPARE(rowNames(page), after);
         }
+    }
+
+    // The home page's shortcuts: 职位管理, then a row's "设置" opens 权限设置
+    // on that job, and "管理角色>" leads back to 职位管理.
+    void homeShortcutsLeadFromJobsToPermissions()
+    {
+        m_server.on(QStringLiteral("workcenter/jobauthInfo"), FakeServer::envelope(QJsonArray()));
+        ManagerMainPageWidget home;
+        home.clickPushButtonItem(9);
+        QTRY_COMPARE(openFrames().size(), 1);
+        CommonAddWidget *frame = openFrames().first();
+        QCOMPARE(frame->findChild<QLabel *>(QStringLiteral("label_title"))->text(), QStringLiteral("职位管理"));
+        auto *jobs = qobject_cast<AcountSet_JobView *>(frame->contentWidgetPtr());
+        QVERIFY(jobs);
+        QTRY_COMPARE(jobs->rows().size(), 3);
+        jobs->rows().at(2)->findChild<QPushButton *>(QStringLiteral("pushButton_auth"))->click();
+        QTRY_VERIFY(openFrames().size() == 1 && openFrames().first() != frame);
+        frame = openFrames().first();
+        QCOMPARE(frame->findChild<QLabel *>(QStringLiteral("label_title"))->text(), QStringLiteral("权限设置"));
+        auto *editor = qobject_cast<PermissionManageWidget *>(frame->contentWidgetPtr());
+        QVERIFY(editor);
+        QCOMPARE(editor->currentJobIndex(), 2);
+        QCOMPARE(editor->saveButton()->text(), QStringLiteral("保存<置业顾问>设置"));
+        QTRY_COMPARE(m_server.count(QStringLiteral("workcenter/jobauthInfo")), 1);
+        QCOMPARE(m_server.requestsTo(QStringLiteral("workcenter/jobauthInfo")).first().body, QByteArray("id=3"));
+
+        editor->findChild<QPushButton *>(QStringLiteral("pushButton_jobManager"))->click();
+        QTRY_VERIFY(openFrames().size() == 1 && openFrames().first() != frame);
+        QCOMPARE(openFrames().first()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), QStringLiteral("职位管理"));
+        // "取消" closes the editor's frame.
+        home.clickPushButtonItem(3);
+        QTRY_COMPARE(openFrames().size(), 2);
+        CommonAddWidget *editorFrame = nullptr;
+        for (CommonAddWidget *f : openFrames()) {
+            if (qobject_cast<PermissionManageWidget *>(f->contentWidgetPtr()))
+                editorFrame = f;
+        }
+        QVERIFY(editorFrame);
+        editorFrame->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
+        QTRY_COMPARE(openFrames().size(), 1);
     }
 };
 
