@@ -32,6 +32,9 @@ PermissionBaseWidget::PermissionBaseWidget(QWidget *parent) : QWidget(parent), u
     ui->help_forbidModify_name->setTipId(237);
     ui->help_log_see->setTipId(265);
     ui->help_mgrBusinessSchoolVideo->setTipId(270);
+    // The three range choosers line up in one column.
+    for (int id : {1, 3, 170})
+        itemBox(id)->setMinimumWidth(120);
     ui->range_acount->setFourChoices();
     ui->range_computer->setFourChoices();
     dealValueChange();

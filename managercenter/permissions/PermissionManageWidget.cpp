@@ -164,13 +164,13 @@ void PermissionManageWidget::loadJobList(int index)
     for (int i = 0; i < jobs.size(); ++i) {
         const int id = checked::intOr(jobs.at(i).value(QStringLiteral("id")), 0);
         const QString name = jobs.at(i).value(QStringLiteral("name")).toString();
-        auto *button = new QPushButton(buttonText(name), ui->widget_jobs);
+        auto *button = new QPushButton(buttonText(name), ui->widget_jobColumn);
         button->setObjectName(QStringLiteral("pushButton_job_%1").arg(i));
         button->setFixedHeight(40);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(jobButtonStyle(false));
         button->setToolTip(name.toHtmlEscaped());
-        ui->verticalLayout_jobs->insertWidget(ui->verticalLayout_jobs->count() - 1, button);
+        ui->verticalLayout_jobColumn->insertWidget(ui->verticalLayout_jobColumn->count() - 1, button);
         m_jobButtons << button;
         connect(button, &QPushButton::clicked, this, [this, i, button, id, name] {
             if (button == currentJobButton)
@@ -227,7 +227,7 @@ void PermissionManageWidget::deal_downloadJobAuth(QJsonValue value)
 void PermissionManageWidget::allAppList()
 {
     for (QPushButton *b : qAsConst(appButtons)) {
-        ui->verticalLayout_apps->removeWidget(b);
+        ui->verticalLayout_appColumn->removeWidget(b);
         b->hide();
         b->deleteLater();
     }
@@ -237,12 +237,12 @@ void PermissionManageWidget::allAppList()
         ui->stackedWidget->setCurrentWidget(ui->page_empty);
     for (int i = 0; i < authList.size(); ++i) {
         const QString title = authList.at(i).value(QStringLiteral("title")).toString();
-        auto *button = new QPushButton(buttonText(title), ui->widget_apps);
+        auto *button = new QPushButton(buttonText(title), ui->widget_appColumn);
         button->setObjectName(QStringLiteral("pushButton_app_%1").arg(i));
         button->setFixedHeight(40);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(appButtonStyle(i == 0));
-        ui->verticalLayout_apps->insertWidget(ui->verticalLayout_apps->count() - 1, button);
+        ui->verticalLayout_appColumn->insertWidget(ui->verticalLayout_appColumn->count() - 1, button);
         appButtons << button;
         connect(button, &QPushButton::clicked, this, [this, i, button] {
             if (button == currentAppButton || i >= authList.size())
