@@ -14,19 +14,40 @@ const int kNameMax = 20;
 const int kDescribeMax = 100;
 const int kContentMax = 512 * 1024;
 
-QString administratorName() { return QStringLiteral("管理员"); }
+QString administratorName()
+{
+    return QStringLiteral("管理员");
+}
 
 // The applications of the client and the items of their pages. Item keys of
 // the other applications are theirs; the demo pages read "name" and "selected".
-struct AppItem { int id; const char *name; };
-struct App { int id; const char *title; QList<AppItem> items; };
+struct AppItem
+{
+    int id;
+    const char *name;
+};
+struct App
+{
+    int id;
+    const char *title;
+    QList<AppItem> items;
+};
 
 const QList<App> &applications()
 {
     static const QList<App> apps = {
-        {1, "管理中心", {{1, "管理员工账号"}, {3, "管理员工电脑"}, {5, "充值、续费管理"}, {137, "允许自行退出公司"},
-                        {143, "禁止员工修改姓名和头像"}, {170, "查看日志"}, {175, "管理公司商学院视频"}}},
-        {2, "房源本", {{201, "新增房源"}, {202, "编辑房源"}, {203, "删除房源"}, {204, "查看业主电话"}, {205, "导出房源"}}},
+        {1,
+         "管理中心",
+         {{1, "管理员工账号"},
+          {3, "管理员工电脑"},
+          {5, "充值、续费管理"},
+          {137, "允许自行退出公司"},
+          {143, "禁止员工修改姓名和头像"},
+          {170, "查看日志"},
+          {175, "管理公司商学院视频"}}},
+        {2,
+         "房源本",
+         {{201, "新增房源"}, {202, "编辑房源"}, {203, "删除房源"}, {204, "查看业主电话"}, {205, "导出房源"}}},
         {3, "客户本", {{301, "新增客户"}, {302, "编辑客户"}, {303, "删除客户"}, {304, "查看客户电话"}}},
         {4, "楼盘字典", {{401, "新增楼盘"}, {402, "编辑楼盘"}, {403, "删除楼盘"}}},
         {5, "合同管理", {{501, "新建合同"}, {502, "审核合同"}, {503, "作废合同"}, {504, "查看佣金"}}},
@@ -41,7 +62,8 @@ const QList<App> &applications()
 QStringList jobNames(Db &db, qint64 companyId)
 {
     QStringList names;
-    for (const QVariantMap &j : db.query(QStringLiteral("SELECT name FROM jobs WHERE company_id = ? ORDER BY sort, id"), {companyId}))
+    for (const QVariantMap &j :
+         db.query(QStringLiteral("SELECT name FROM jobs WHERE company_id = ? ORDER BY sort, id"), {companyId}))
         names << j.value(QStringLiteral("name")).toString();
     return names;
 }
@@ -122,10 +144,18 @@ void seedJobs(ServerContext &ctx, bool fresh)
         db.exec(QStringLiteral("ALTER TABLE jobs ADD COLUMN contents TEXT DEFAULT ''"));
     if (!fresh)
         return;
-    struct Demo { int id; const char *describe; QList<int> granted; int range; };
+    struct Demo
+    {
+        int id;
+        const char *describe;
+        QList<int> granted;
+        int range;
+    };
     const Demo demos[] = {
-        {1, "公司经营全面负责，拥有全部管理权限",
-         {1, 3, 5, 137, 170, 175, 133, 134, 135, 200, 300, 400, 500, 600, 700, 900}, 0},
+        {1,
+         "公司经营全面负责，拥有全部管理权限",
+         {1, 3, 5, 137, 170, 175, 133, 134, 135, 200, 300, 400, 500, 600, 700, 900},
+         0},
         {2, "负责所辖大区的门店经营与人员管理", {1, 5, 170, 133, 134, 201, 202, 204, 300, 401, 501, 504, 601, 602}, 4},
         {3, "负责门店日常经营、带领团队完成业绩", {1, 5, 201, 202, 204, 301, 302, 304, 501, 602, 702}, 6},
         {4, "房源客源开发与带看成交", {5, 201, 202, 301, 302, 602, 702}, 2},
@@ -138,9 +168,10 @@ void seedJobs(ServerContext &ctx, bool fresh)
         if (d.range == 5) {
             // The administrative job reaches two chosen parts of the organization.
             QJsonArray chosen;
-            for (const QVariantMap &dept : db.query(QStringLiteral("SELECT id, name FROM departments WHERE company_id = ? "
-                                                                   "AND parent_id = -1 ORDER BY sort, id LIMIT 2"),
-                                                    {demo::CompanyId})) {
+            for (const QVariantMap &dept :
+                 db.query(QStringLiteral("SELECT id, name FROM departments WHERE company_id = ? "
+                                         "AND parent_id = -1 ORDER BY sort, id LIMIT 2"),
+                          {demo::CompanyId})) {
                 chosen.append(QJsonObject{{QStringLiteral("dept_id"), dept.value(QStringLiteral("id")).toInt()},
                                           {QStringLiteral("dept_name"), dept.value(QStringLiteral("name")).toString()},
                                           {QStringLiteral("with_down"), true}});
@@ -150,15 +181,18 @@ void seedJobs(ServerContext &ctx, bool fresh)
             for (int i = 0; i < items.size(); ++i) {
                 QJsonObject item = items.at(i).toObject();
                 if (item.contains(QStringLiteral("bumens")))
-                    item.insert(QStringLiteral("bumens"), QString::fromUtf8(QJsonDocument(chosen).toJson(QJsonDocument::Compact)));
+                    item.insert(QStringLiteral("bumens"),
+                                QString::fromUtf8(QJsonDocument(chosen).toJson(QJsonDocument::Compact)));
                 items.replace(i, item);
             }
             app.insert(QStringLiteral("content"), items);
             set.replace(0, app);
         }
         const QString describe = QString::fromUtf8(d.describe);
-        db.exec(QStringLiteral("UPDATE jobs SET \"describe\" = ?, contents = ?, auth = ?, rights = ? WHERE id = ? AND company_id = ?"),
-                {describe, describe, compact(set), rightsOf(set), d.id, demo::CompanyId});
+        db.exec(
+            QStringLiteral(
+                "UPDATE jobs SET \"describe\" = ?, contents = ?, auth = ?, rights = ? WHERE id = ? AND company_id = ?"),
+            {describe, describe, compact(set), rightsOf(set), d.id, demo::CompanyId});
     }
 }
 
@@ -224,7 +258,8 @@ bool validSet(const QString &text, QJsonArray *out)
         return false;
     for (const QJsonValue &app : doc.array()) {
         const QJsonObject o = app.toObject();
-        if (!app.isObject() || !o.value(QStringLiteral("id")).isDouble() || !o.value(QStringLiteral("content")).isArray())
+        if (!app.isObject() || !o.value(QStringLiteral("id")).isDouble() ||
+            !o.value(QStringLiteral("content")).isArray())
             return false;
         for (const QJsonValue &item : o.value(QStringLiteral("content")).toArray()) {
             if (!item.isObject() || !item.toObject().value(QStringLiteral("id")).isDouble())
@@ -257,8 +292,11 @@ void routesJobs(ServerContext &ctx)
         }
         // A new job starts with every application and nothing granted.
         const QJsonArray set = fullSet({}, 0, jobNames(db, s.companyId));
-        const int sort = db.value(QStringLiteral("SELECT COALESCE(MAX(sort), 0) + 1 FROM jobs WHERE company_id = ?"), {s.companyId}).toInt();
-        if (!db.exec(QStringLiteral("INSERT INTO jobs(company_id, name, rights, auth, sort, \"describe\", contents) VALUES(?,?,?,?,?,?,?)"),
+        const int sort =
+            db.value(QStringLiteral("SELECT COALESCE(MAX(sort), 0) + 1 FROM jobs WHERE company_id = ?"), {s.companyId})
+                .toInt();
+        if (!db.exec(QStringLiteral("INSERT INTO jobs(company_id, name, rights, auth, sort, \"describe\", contents) "
+                                    "VALUES(?,?,?,?,?,?,?)"),
                      {s.companyId, name, QString(), compact(set), sort, describe, describe})) {
             api::fail(res, 500, QStringLiteral("添加职位失败，请稍后重试！"));
             return;
@@ -302,8 +340,9 @@ void routesJobs(ServerContext &ctx)
         }
         const QString describe = p.value(QStringLiteral("describe")).toString();
         if (hasDescribe && (describe.isEmpty() || describe.size() > kDescribeMax)) {
-            api::fail(res, 405, describe.isEmpty() ? QStringLiteral("请填写职位描述")
-                                                   : QStringLiteral("职位描述不能超过%1个字！").arg(kDescribeMax));
+            api::fail(res, 405,
+                      describe.isEmpty() ? QStringLiteral("请填写职位描述")
+                                         : QStringLiteral("职位描述不能超过%1个字！").arg(kDescribeMax));
             return;
         }
         QJsonArray set;
@@ -314,9 +353,11 @@ void routesJobs(ServerContext &ctx)
         const bool saved = db.transaction([&] {
             if (hasName && !db.exec(QStringLiteral("UPDATE jobs SET name = ? WHERE id = ?"), {name, id}))
                 return false;
-            if (hasDescribe && !db.exec(QStringLiteral("UPDATE jobs SET \"describe\" = ?, contents = ? WHERE id = ?"), {describe, describe, id}))
+            if (hasDescribe && !db.exec(QStringLiteral("UPDATE jobs SET \"describe\" = ?, contents = ? WHERE id = ?"),
+                                        {describe, describe, id}))
                 return false;
-            if (hasContent && !db.exec(QStringLiteral("UPDATE jobs SET auth = ?, rights = ? WHERE id = ?"), {compact(set), rightsOf(set), id}))
+            if (hasContent && !db.exec(QStringLiteral("UPDATE jobs SET auth = ?, rights = ? WHERE id = ?"),
+                                       {compact(set), rightsOf(set), id}))
                 return false;
             return true;
         });
@@ -345,9 +386,10 @@ void routesJobs(ServerContext &ctx)
                                      {s.companyId, id})
                                 .toInt();
         if (holders > 0) {
-            api::fail(res, 405, QStringLiteral("还有%1名员工是“%2”职位，请先更改这些员工的职位后再删除！")
-                                    .arg(holders)
-                                    .arg(job.value(QStringLiteral("name")).toString()));
+            api::fail(res, 405,
+                      QStringLiteral("还有%1名员工是“%2”职位，请先更改这些员工的职位后再删除！")
+                          .arg(holders)
+                          .arg(job.value(QStringLiteral("name")).toString()));
             return;
         }
         if (!db.exec(QStringLiteral("DELETE FROM jobs WHERE id = ? AND company_id = ?"), {id, s.companyId})) {
@@ -370,7 +412,8 @@ void routesJobs(ServerContext &ctx)
         if (set.isEmpty()) {
             // Jobs made before sets were kept: their rights, nothing else granted.
             QList<int> granted;
-            for (const QString &r : job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            for (const QString &r :
+                 job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
                 granted << r.trimmed().toInt();
             set = fullSet(granted, 0, jobNames(db, s.companyId));
         }

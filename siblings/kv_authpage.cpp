@@ -25,10 +25,9 @@ public:
     {
         setObjectName(QStringLiteral("kv_authpage_%1").arg(appId));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral(
-            "QWidget#%1{background-color: white;}"
-            "QLabel{font: bold 15px \"微软雅黑\"; color: rgb(60,60,60);}"
-            "QCheckBox{font: 14px \"微软雅黑\"; color: rgb(80,80,80); spacing: 6px;}")
+        setStyleSheet(QStringLiteral("QWidget#%1{background-color: white;}"
+                                     "QLabel{font: bold 15px \"微软雅黑\"; color: rgb(60,60,60);}"
+                                     "QCheckBox{font: 14px \"微软雅黑\"; color: rgb(80,80,80); spacing: 6px;}")
                           .arg(objectName()));
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(30, 20, 30, 20);

@@ -104,7 +104,8 @@ void AcountSet_JobView::editJob(QVariantMap map)
                   checked::intOr(map.value(QStringLiteral("id")), 0));
     auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
     frame->resizeContent(545, 385);
-    frame->setTitleAndShade(PermissionText::forAutoLabel(QStringLiteral("修改职位(%1)").arg(name.left(20))), nullptr, QColor(0, 0, 0, 30), 1, true);
+    frame->setTitleAndShade(PermissionText::forAutoLabel(QStringLiteral("修改职位(%1)").arg(name.left(20))), nullptr,
+                            QColor(0, 0, 0, 30), 1, true);
     frame->setContentWidget(0, form);
     connect(form, &AcountSet_AddJobWidget::editSuccss, this, [this, frame] {
         frame->closeWidget();

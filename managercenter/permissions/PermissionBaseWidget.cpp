@@ -64,24 +64,36 @@ int PermissionBaseWidget::indexOf(int itemId) const
 QCheckBox *PermissionBaseWidget::itemBox(int itemId) const
 {
     switch (itemId) {
-    case 1: return ui->checkBox_acount;
-    case 3: return ui->checkBox_computer;
-    case 5: return ui->checkBox_pay;
-    case 137: return ui->checkBox_quit_company;
-    case 143: return ui->checkBox_forbidModify_name;
-    case 170: return ui->checkBox_log_see;
-    case 175: return ui->checkBox_mgrBusinessSchoolVideo;
-    default: return nullptr;
+    case 1:
+        return ui->checkBox_acount;
+    case 3:
+        return ui->checkBox_computer;
+    case 5:
+        return ui->checkBox_pay;
+    case 137:
+        return ui->checkBox_quit_company;
+    case 143:
+        return ui->checkBox_forbidModify_name;
+    case 170:
+        return ui->checkBox_log_see;
+    case 175:
+        return ui->checkBox_mgrBusinessSchoolVideo;
+    default:
+        return nullptr;
     }
 }
 
 PermissionRangeChooseWidget *PermissionBaseWidget::rangeChooser(int itemId) const
 {
     switch (itemId) {
-    case 1: return ui->range_acount;
-    case 3: return ui->range_computer;
-    case 170: return ui->range_log_see;
-    default: return nullptr;
+    case 1:
+        return ui->range_acount;
+    case 3:
+        return ui->range_computer;
+    case 170:
+        return ui->range_log_see;
+    default:
+        return nullptr;
     }
 }
 
@@ -143,7 +155,8 @@ void PermissionBaseWidget::setData(const QVariantList &content)
         }
         box->setEnabled(present[i]);
         if (PermissionRangeChooseWidget *range = rangeChooser(id)) {
-            range->setData(map.value(QStringLiteral("range")).toInt(), map.value(QStringLiteral("bumens")).toString(), id);
+            range->setData(map.value(QStringLiteral("range")).toInt(), map.value(QStringLiteral("bumens")).toString(),
+                           id);
             range->setEnabled(present[i]);
         }
         if (id == 1) {
@@ -198,7 +211,8 @@ void PermissionBaseWidget::sonBoxsChoose(QVariantMap &data_map, QString txt, boo
     emitChange();
 }
 
-void PermissionBaseWidget::changeFollow(QWidget *&widget, QList<QCheckBox *> &boxList, QVariantMap &data_map, bool choose)
+void PermissionBaseWidget::changeFollow(QWidget *&widget, QList<QCheckBox *> &boxList, QVariantMap &data_map,
+                                        bool choose)
 {
     if (choose) {
         widget->show();

@@ -37,8 +37,7 @@ QSet<PermissionManageWidget *> &liveEditors()
 }
 
 // Each application its own callback, as its module expects.
-template <int AppId>
-void changedItems(QString json, void *context)
+template <int AppId> void changedItems(QString json, void *context)
 {
     auto *editor = static_cast<PermissionManageWidget *>(context);
     if (!editor || !liveEditors().contains(editor))
@@ -47,7 +46,8 @@ void changedItems(QString json, void *context)
 }
 
 template <int... Ids>
-constexpr std::array<PermissionManageWidget::ChangeCallback, sizeof...(Ids)> callbacks(std::integer_sequence<int, Ids...>)
+constexpr std::array<PermissionManageWidget::ChangeCallback, sizeof...(Ids)>
+callbacks(std::integer_sequence<int, Ids...>)
 {
     return {{&changedItems<Ids>...}};
 }
@@ -104,23 +104,39 @@ QWidget *PermissionManageWidget::page(int appId) const
 QString PermissionManageWidget::moduleFileOf(int appId)
 {
     switch (appId) {
-    case 2: return QStringLiteral("kv_listings.dll");
-    case 3: return QStringLiteral("kv_clients.dll");
-    case 4: return QStringLiteral("kv_estates.dll");
-    case 5: return QStringLiteral("kv_contracts.dll");
+    case 2:
+        return QStringLiteral("kv_listings.dll");
+    case 3:
+        return QStringLiteral("kv_clients.dll");
+    case 4:
+        return QStringLiteral("kv_estates.dll");
+    case 5:
+        return QStringLiteral("kv_contracts.dll");
     case 6:
-    case 7: return QStringLiteral("kv_sharedstock.dll");
-    case 9: return QStringLiteral("kv_esign.dll");
-    case 10: return QStringLiteral("kv_portal.dll");
-    case 11: return QStringLiteral("kv_newbuild.dll");
-    case 12: return QStringLiteral("kv_minisite.dll");
-    case 13: return QStringLiteral("kv_finance.dll");
-    case 14: return QStringLiteral("kv_calls.dll");
-    case 15: return QStringLiteral("kv_payments.dll");
-    case 16: return QStringLiteral("kv_ledger.dll");
-    case 17: return QStringLiteral("kv_attendance.dll");
-    case 18: return QStringLiteral("kv_promote.dll");
-    default: return QString();
+    case 7:
+        return QStringLiteral("kv_sharedstock.dll");
+    case 9:
+        return QStringLiteral("kv_esign.dll");
+    case 10:
+        return QStringLiteral("kv_portal.dll");
+    case 11:
+        return QStringLiteral("kv_newbuild.dll");
+    case 12:
+        return QStringLiteral("kv_minisite.dll");
+    case 13:
+        return QStringLiteral("kv_finance.dll");
+    case 14:
+        return QStringLiteral("kv_calls.dll");
+    case 15:
+        return QStringLiteral("kv_payments.dll");
+    case 16:
+        return QStringLiteral("kv_ledger.dll");
+    case 17:
+        return QStringLiteral("kv_attendance.dll");
+    case 18:
+        return QStringLiteral("kv_promote.dll");
+    default:
+        return QString();
     }
 }
 
@@ -142,18 +158,20 @@ QString PermissionManageWidget::jobButtonStyle(bool highlighted)
 {
     return highlighted ? QStringLiteral("QPushButton{border: 0px; background-color: white; font: 14px \"微软雅黑\"; "
                                         "color: rgb(12, 137, 240); text-align: center;}")
-                       : QStringLiteral("QPushButton{border: 0px; background-color: rgb(243, 246, 246); font: 14px \"微软雅黑\"; "
-                                        "color: rgb(80, 80, 80); text-align: center;}"
-                                        "QPushButton:hover{color: rgb(12, 137, 240);}");
+                       : QStringLiteral(
+                             "QPushButton{border: 0px; background-color: rgb(243, 246, 246); font: 14px \"微软雅黑\"; "
+                             "color: rgb(80, 80, 80); text-align: center;}"
+                             "QPushButton:hover{color: rgb(12, 137, 240);}");
 }
 
 QString PermissionManageWidget::appButtonStyle(bool highlighted)
 {
     return highlighted ? QStringLiteral("QPushButton{border: 0px; background-color: white; font: 14px \"微软雅黑\"; "
                                         "color: rgb(12, 137, 240); text-align: left; padding-left: 35px;}")
-                       : QStringLiteral("QPushButton{border: 0px; background-color: rgb(243, 246, 246); font: 14px \"微软雅黑\"; "
-                                        "color: rgb(80, 80, 80); text-align: left; padding-left: 35px;}"
-                                        "QPushButton:hover{color: rgb(12, 137, 240);}");
+                       : QStringLiteral(
+                             "QPushButton{border: 0px; background-color: rgb(243, 246, 246); font: 14px \"微软雅黑\"; "
+                             "color: rgb(80, 80, 80); text-align: left; padding-left: 35px;}"
+                             "QPushButton:hover{color: rgb(12, 137, 240);}");
 }
 
 void PermissionManageWidget::loadJobList(int index)
@@ -199,7 +217,8 @@ void PermissionManageWidget::downloadAuthOfJob(int id)
     jobId = id;
     // Only the reply for the job selected now is taken; one for a job the
     // user has left (late, or answered out of order) is dropped.
-    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(ui->stackedWidget));
+    NetRequestObjecet *request =
+        PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(ui->stackedWidget));
     QPointer<NetRequestObjecet> guard(request);
     m_authRequest = request;
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, guard, id](QJsonValue value) {
@@ -233,8 +252,9 @@ void PermissionManageWidget::allAppList()
     }
     appButtons.clear();
     currentAppButton = nullptr;
-    if (authList.isEmpty())
-        ui->stackedWidget->setCurrentWidget(ui->page_empty);
+    // Start blank: a page left from the job shown before would report its
+    // items into this job's set when the first application has no page here.
+    ui->stackedWidget->setCurrentWidget(ui->page_empty);
     for (int i = 0; i < authList.size(); ++i) {
         const QString title = authList.at(i).value(QStringLiteral("title")).toString();
         auto *button = new QPushButton(buttonText(title), ui->widget_appColumn);
@@ -269,7 +289,8 @@ void PermissionManageWidget::changeCurrentStackPage(QVariantMap map)
         if (!page) {
             page = new PermissionBaseWidget(this);
             m_pages[1] = page;
-            connect(page, &PermissionBaseWidget::valueChange, this, [this](QList<QVariantMap> list) { dealBackValue(1, list); });
+            connect(page, &PermissionBaseWidget::valueChange, this,
+                    [this](QList<QVariantMap> list) { dealBackValue(1, list); });
         }
         if (ui->stackedWidget->indexOf(page) < 0)
             ui->stackedWidget->addWidget(page);
@@ -280,7 +301,8 @@ void PermissionManageWidget::changeCurrentStackPage(QVariantMap map)
         if (!page) {
             page = new PermissionMapWidget(this);
             m_pages[8] = page;
-            connect(page, &PermissionMapWidget::valueChange, this, [this](QList<QVariantMap> list) { dealBackValue(8, list); });
+            connect(page, &PermissionMapWidget::valueChange, this,
+                    [this](QList<QVariantMap> list) { dealBackValue(8, list); });
         }
         if (ui->stackedWidget->indexOf(page) < 0)
             ui->stackedWidget->addWidget(page);
@@ -298,10 +320,9 @@ void PermissionManageWidget::showModulePage(int appId, const QVariantList &conte
     const QString file = moduleFileOf(appId);
     const QByteArray entry = entryPointOf(appId);
     // A missing file or entry point leaves the page area as it is.
-    SiblingLibrary::call<SiblingExports::InitAutuViewFn>(file, entry.constData(), SiblingLibrary::Quiet,
-                                                         static_cast<QWidget *>(this), ui->stackedWidget,
-                                                         &m_pages[appId], content, callbackOf(appId),
-                                                         static_cast<void *>(this));
+    SiblingLibrary::call<SiblingExports::InitAutuViewFn>(
+        file, entry.constData(), SiblingLibrary::Quiet, static_cast<QWidget *>(this), ui->stackedWidget,
+        &m_pages[appId], content, callbackOf(appId), static_cast<void *>(this));
 }
 
 void PermissionManageWidget::dealBackValue(int appId, QList<QVariantMap> list)
@@ -343,7 +364,8 @@ void PermissionManageWidget::submitModify()
         set.append(QJsonObject::fromVariantMap(entry));
     const QString json = QString::fromUtf8(QJsonDocument(set).toJson(QJsonDocument::Compact));
     // One arg() call: the escaped text holds "%2B" and the like.
-    const QString body = QStringLiteral("content=%1&id=%2").arg(NetRequestObjecet::escapeFormText(json), QString::number(jobId));
+    const QString body =
+        QStringLiteral("content=%1&id=%2").arg(NetRequestObjecet::escapeFormText(json), QString::number(jobId));
     const QString jobName = m_jobName;
     NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this));
     connect(request, &NetRequestObjecet::loadSuccess, this, [jobName](QJsonValue) {

@@ -27,9 +27,12 @@ PermissionMapWidget::~PermissionMapWidget()
 QCheckBox *PermissionMapWidget::boxOf(int index) const
 {
     switch (index) {
-    case 0: return ui->checkBox_schoolHouse_add;
-    case 1: return ui->checkBox_schoolHouse_edit;
-    default: return ui->checkBox_schoolHouse_delete;
+    case 0:
+        return ui->checkBox_schoolHouse_add;
+    case 1:
+        return ui->checkBox_schoolHouse_edit;
+    default:
+        return ui->checkBox_schoolHouse_delete;
     }
 }
 

@@ -22,7 +22,10 @@ const char *const kDeptAndBelow = "所在部门及下级部门";
 const char *const kChosenDepts = "指定部门";
 const char *const kOwnDept = "仅所在部门";
 
-QString t(const char *s) { return QString::fromUtf8(s); }
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 } // namespace
 
 PermissionRangeChooseWidget::PermissionRangeChooseWidget(QWidget *parent)
@@ -52,14 +55,22 @@ void PermissionRangeChooseWidget::setFourChoices()
 QString PermissionRangeChooseWidget::textForCode(int code, int itemId)
 {
     switch (code) {
-    case 0: return itemId == 132 ? t(kDefaultRange) : t(kWholeCompany);
-    case 1: return t(kOwnDept);
-    case 2: return t(kSelf);
-    case 3: return t(kDeptAndBelow);
-    case 4: return t(kDeptAndBelow);
-    case 5: return t(kChosenDepts);
-    case 6: return t(kOwnDept);
-    default: return t(kWholeCompany);
+    case 0:
+        return itemId == 132 ? t(kDefaultRange) : t(kWholeCompany);
+    case 1:
+        return t(kOwnDept);
+    case 2:
+        return t(kSelf);
+    case 3:
+        return t(kDeptAndBelow);
+    case 4:
+        return t(kDeptAndBelow);
+    case 5:
+        return t(kChosenDepts);
+    case 6:
+        return t(kOwnDept);
+    default:
+        return t(kWholeCompany);
     }
 }
 
@@ -162,11 +173,10 @@ void PermissionRangeChooseWidget::chooseBuMen()
     dialog->resizeContent(700, 550);
     dialog->setTitleAndShade(QStringLiteral("选择指定部门"), nullptr, QColor(0, 0, 0, 30), 1, true);
     dialog->setContentWidget(0, chooser);
-    connect(chooser, &PersonOrDepartmentChooseBase::backChoose, this,
-            [this, dialog](QList<QVariantMap> list, QString) {
-                m_chosen = list;
-                dialog->closeWidget();
-            });
+    connect(chooser, &PersonOrDepartmentChooseBase::backChoose, this, [this, dialog](QList<QVariantMap> list, QString) {
+        m_chosen = list;
+        dialog->closeWidget();
+    });
     connect(chooser, &PersonOrDepartmentChooseBase::closeWidget, dialog, &CommonAddWidget::closeWidget);
     connect(dialog, &CommonAddWidget::hasClose, this, &PermissionRangeChooseWidget::showChosen);
     chooser->setHadChooseData(m_chosen);

@@ -21,12 +21,14 @@ struct PermSession
     {
         QStandardPaths::setTestModeEnabled(true);
         DataCenter::resetSession();
-        DataCenter::UserPhoneNumber = QStringLiteral("172%1").arg(QRandomGenerator::global()->bounded(10000000, 99999999));
+        DataCenter::UserPhoneNumber =
+            QStringLiteral("172%1").arg(QRandomGenerator::global()->bounded(10000000, 99999999));
         DataCenter::CompanyID = QString::number(QRandomGenerator::global()->bounded(2000, 900000));
         DataCenter::CityID = QStringLiteral("510100");
         UserMessage_DataSqlTable user;
-        user.setColumn(QStringLiteral("init"), QStringLiteral("{\"name\":\"陈总\",\"ismanager\":1,\"companyid\":\"%1\"}")
-                                                   .arg(DataCenter::CompanyID));
+        user.setColumn(
+            QStringLiteral("init"),
+            QStringLiteral("{\"name\":\"陈总\",\"ismanager\":1,\"companyid\":\"%1\"}").arg(DataCenter::CompanyID));
         setJobs(jobs);
     }
 

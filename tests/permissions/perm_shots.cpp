@@ -8,15 +8,18 @@
 #include "PermissionManageWidget.h"
 #include "PermissionRangeChooseWidget.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPainter>
 #include <QPushButton>
 #include <cstdio>
 
-static void wait(int ms) { DemoSession::wait(ms); }
+static void wait(int ms)
+{
+    DemoSession::wait(ms);
+}
 
 static CommonAddWidget *frame(const QString &title, int w, int h, QWidget *content)
 {

@@ -23,16 +23,27 @@ namespace {
 QJsonArray setFor(int jobId)
 {
     return QJsonArray{
-        QJsonObject{{"id", 1}, {"title", QStringLiteral("管理中心")}, {"mark", jobId},
-                    {"content", QJsonArray{QJsonObject{{"id", 1}, {"selected", true}, {"range", 0}, {"bumens", "[]"},
-                                                       {"sons", QStringLiteral("店长")}},
-                                           QJsonObject{{"id", 3}, {"selected", false}, {"range", 3}, {"bumens", "[]"}},
-                                           QJsonObject{{"id", 5}, {"selected", jobId == 1}}}}},
-        QJsonObject{{"id", 2}, {"title", QStringLiteral("房源本")}, {"mark", jobId},
-                    {"content", QJsonArray{QJsonObject{{"id", 201}, {"name", QStringLiteral("新增房源")}, {"selected", true},
-                                                       {"note", "a&b=c%d+e#f"}},
-                                           QJsonObject{{"id", 202}, {"name", QStringLiteral("编辑房源")}, {"selected", false}}}}},
-        QJsonObject{{"id", 8}, {"title", QStringLiteral("学区找房")},
+        QJsonObject{
+            {"id", 1},
+            {"title", QStringLiteral("管理中心")},
+            {"mark", jobId},
+            {"content",
+             QJsonArray{
+                 QJsonObject{
+                     {"id", 1}, {"selected", true}, {"range", 0}, {"bumens", "[]"}, {"sons", QStringLiteral("店长")}},
+                 QJsonObject{{"id", 3}, {"selected", false}, {"range", 3}, {"bumens", "[]"}},
+                 QJsonObject{{"id", 5}, {"selected", jobId == 1}}}}},
+        QJsonObject{{"id", 2},
+                    {"title", QStringLiteral("房源本")},
+                    {"mark", jobId},
+                    {"content",
+                     QJsonArray{QJsonObject{{"id", 201},
+                                            {"name", QStringLiteral("新增房源")},
+                                            {"selected", true},
+                                            {"note", "a&b=c%d+e#f"}},
+                                QJsonObject{{"id", 202}, {"name", QStringLiteral("编辑房源")}, {"selected", false}}}}},
+        QJsonObject{{"id", 8},
+                    {"title", QStringLiteral("学区找房")},
                     {"content", QJsonArray{QJsonObject{{"id", 133}, {"selected", jobId == 2}}}}},
         QJsonObject{{"id", 9}, {"title", QStringLiteral("电子签约")}, {"content", QJsonArray{}}},
         QJsonObject{{"id", 20}, {"title", QStringLiteral("未来应用")}, {"content", QJsonArray{}}},
@@ -169,8 +180,7 @@ private slots:
         QTest::addColumn<QString>("changed");
         QTest::addColumn<int>("appIndex");  // entry whose content changes, -1 none
         QTest::addColumn<int>("itemIndex"); // item replaced by the first change
-        QTest::newRow("whole item replaced")
-            << 1 << R"([{"id":5,"selected":true,"extra":"x"}])" << 0 << 2;
+        QTest::newRow("whole item replaced") << 1 << R"([{"id":5,"selected":true,"extra":"x"}])" << 0 << 2;
         QTest::newRow("unknown item dropped, known one taken")
             << 2 << R"([{"id":999,"selected":true},{"id":202,"selected":true}])" << 1 << 1;
         QTest::newRow("unknown item only") << 1 << R"([{"id":999,"selected":true}])" << -1 << -1;
@@ -313,6 +323,24 @@ private slots:
         QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("即将开放，敬请期待！")});
     }
 
+    void switchingJobsNeverShowsThePreviousJobsPage()
+    {
+        m_server.on(QStringLiteral("workcenter/jobauthInfo"), [](const FakeServer::Request &r) {
+            if (requestedJob(r) == 1)
+                return FakeServer::envelope(setFor(1));
+            // The next job's first application has no page on this machine.
+            return FakeServer::envelope(QJsonArray{setFor(2).at(3), setFor(2).at(0)});
+        });
+        PermissionManageWidget editor(nullptr, 0);
+        QTRY_COMPARE(editor.loadedJobId(), 1);
+        QCOMPARE(editor.pageArea()->currentWidget(), editor.page(1));
+        button(editor, QStringLiteral("店长"))->click();
+        QTRY_COMPARE(editor.loadedJobId(), 2);
+        QVERIFY(editor.pageArea()->currentWidget() != editor.page(1));
+        QCOMPARE(editor.pageArea()->currentIndex(), 0);
+        QCOMPARE(toJson(editor.authSet()), (QJsonArray{setFor(2).at(3), setFor(2).at(0)}));
+    }
+
     // A sibling's page is made once and reused for the next job; its
     // changes land in the set of the job shown now.
     void siblingPageFollowsTheJob()
@@ -350,10 +378,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("appId");
-        QTest::newRow("listings") << "kv_listings.dll" << "initAutuView" << 2;
-        QTest::newRow("estates") << "kv_estates.dll" << "initAutuView" << 4;
-        QTest::newRow("shared stock, cloud") << "kv_sharedstock.dll" << "initAutuView_cloud" << 6;
-        QTest::newRow("shared stock, city") << "kv_sharedstock.dll" << "initAutuView_city" << 7;
+        QTest::newRow("listings") << "kv_listings.dll"
+                                  << "initAutuView" << 2;
+        QTest::newRow("estates") << "kv_estates.dll"
+                                 << "initAutuView" << 4;
+        QTest::newRow("shared stock, cloud") << "kv_sharedstock.dll"
+                                             << "initAutuView_cloud" << 6;
+        QTest::newRow("shared stock, city") << "kv_sharedstock.dll"
+                                            << "initAutuView_city" << 7;
     }
 
     void siblingExportReusesItsPage()
@@ -370,7 +402,9 @@ private slots:
         static QList<QPair<QString, void *>> calls;
         calls.clear();
         auto first = [](QString json, void *context) { calls << qMakePair(QStringLiteral("first:") + json, context); };
-        auto second = [](QString json, void *context) { calls << qMakePair(QStringLiteral("second:") + json, context); };
+        auto second = [](QString json, void *context) {
+            calls << qMakePair(QStringLiteral("second:") + json, context);
+        };
         QWidget editor;
         QStackedWidget stack(&editor);
         QWidget *slot = nullptr;
@@ -399,8 +433,7 @@ private slots:
         // The whole item, every key of it, not only what changed.
         const QList<QVariantMap> reported = NetRequestObjecet::jsonToMapList(calls.first().first.mid(7));
         QCOMPARE(reported.size(), 1);
-        QCOMPARE(reported.first(),
-                 (QVariantMap{{"id", 11}, {"name", "one"}, {"selected", true}, {"scope", 1}}));
+        QCOMPARE(reported.first(), (QVariantMap{{"id", 11}, {"name", "one"}, {"selected", true}, {"scope", 1}}));
     }
 };
 

@@ -6,9 +6,9 @@
 #include "CommonAddWidget.h"
 #include "FakeServer.h"
 #include "ManagerMainPageWidget.h"
-#include "PermissionManageWidget.h"
 #include "OmitLabel.h"
 #include "PermTestUtil.h"
+#include "PermissionManageWidget.h"
 #include "ScrollListWidget.h"
 
 #include <QLabel>
@@ -85,21 +85,23 @@ private slots:
         QTest::addColumn<QString>("alert");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("body");
-        QTest::newRow("blank name") << "   " << "x" << 0 << QStringLiteral("请填写职位名称") << "" << "";
-        QTest::newRow("administrator with blanks")
-            << QStringLiteral(" 管 理\t员 ") << QStringLiteral("说明") << 0
-            << QStringLiteral("职位名称不能与管理员同名，请修改职位名称!") << "" << "";
-        QTest::newRow("empty description") << QStringLiteral("店长") << "" << 0 << QStringLiteral("请填写职位描述") << ""
-                                           << "";
+        QTest::newRow("blank name") << "   "
+                                    << "x" << 0 << QStringLiteral("请填写职位名称") << ""
+                                    << "";
+        QTest::newRow("administrator with blanks") << QStringLiteral(" 管 理\t员 ") << QStringLiteral("说明") << 0
+                                                   << QStringLiteral("职位名称不能与管理员同名，请修改职位名称!") << ""
+                                                   << "";
+        QTest::newRow("empty description")
+            << QStringLiteral("店长") << "" << 0 << QStringLiteral("请填写职位描述") << ""
+            << "";
         QTest::newRow("blanks removed, blank description kept")
-            << QStringLiteral(" 区域 经理 ") << "  " << 0 << "" << "workcenter/jobadd"
-            << QStringLiteral("name=区域经理&describe=  ");
+            << QStringLiteral(" 区域 经理 ") << "  " << 0 << ""
+            << "workcenter/jobadd" << QStringLiteral("name=区域经理&describe=  ");
         QTest::newRow("separators escaped")
-            << QStringLiteral("A&B=C") << QStringLiteral("50%+&id=1#x") << 0 << "" << "workcenter/jobadd"
-            << QStringLiteral("name=A%26B%3DC&describe=50%25%2B%26id%3D1%23x");
-        QTest::newRow("edit carries the id")
-            << QStringLiteral("店长") << QStringLiteral("门店") << 7 << "" << "workcenter/jobedit"
-            << QStringLiteral("name=店长&describe=门店&id=7");
+            << QStringLiteral("A&B=C") << QStringLiteral("50%+&id=1#x") << 0 << ""
+            << "workcenter/jobadd" << QStringLiteral("name=A%26B%3DC&describe=50%25%2B%26id%3D1%23x");
+        QTest::newRow("edit carries the id") << QStringLiteral("店长") << QStringLiteral("门店") << 7 << ""
+                                             << "workcenter/jobedit" << QStringLiteral("name=店长&describe=门店&id=7");
     }
 
     void submitChecksAndSends()
@@ -130,7 +132,8 @@ private slots:
         QTRY_COMPARE(m_server.count(path), 1);
         QCOMPARE(QString::fromUtf8(m_server.requestsTo(path).first().body), body);
         QVERIFY(probe.waitForAlerts(1));
-        QCOMPARE(probe.alertTexts(), QStringList{id > 0 ? QStringLiteral("修改职位成功!") : QStringLiteral("添加职位成功!")});
+        QCOMPARE(probe.alertTexts(),
+                 QStringList{id > 0 ? QStringLiteral("修改职位成功!") : QStringLiteral("添加职位成功!")});
         QCOMPARE(added.count(), id > 0 ? 0 : 1);
         QCOMPARE(edited.count(), id > 0 ? 1 : 0);
     }
@@ -160,7 +163,8 @@ private slots:
         page.show();
         QTRY_COMPARE(page.rows().size(), 3);
         QCOMPARE(m_server.count(QStringLiteral("workcenter/jobposts")), 1);
-        QCOMPARE(rowNames(page), (QStringList{QStringLiteral("总经理"), QStringLiteral("店长"), QStringLiteral("置业顾问")}));
+        QCOMPARE(rowNames(page),
+                 (QStringList{QStringLiteral("总经理"), QStringLiteral("店长"), QStringLiteral("置业顾问")}));
         QCOMPARE(page.rows().at(1)->findChild<OmitLabel *>(QStringLiteral("label_contents"))->fullText(),
                  QStringLiteral("门店经营"));
         // The third row's "设置" asks for the third job's permissions.
@@ -228,7 +232,8 @@ private slots:
         QFETCH(QStringList, after);
         m_server.on(QStringLiteral("workcenter/jobdelete"), [this, serverAccepts](const FakeServer::Request &) {
             if (!serverAccepts)
-                return FakeServer::envelope(QJsonValue(), 405, QStringLiteral("还有3名员工是“店长”职位，请先更改这些员工的职位后再删除！"));
+                return FakeServer::envelope(
+                    QJsonValue(), 405, QStringLiteral("还有3名员工是“店长”职位，请先更改这些员工的职位后再删除！"));
             m_jobs.removeAt(1);
             return FakeServer::envelope(QJsonValue());
         });
@@ -286,7 +291,8 @@ private slots:
 
         editor->findChild<QPushButton *>(QStringLiteral("pushButton_jobManager"))->click();
         QTRY_VERIFY(openFrames().size() == 1 && openFrames().first() != frame);
-        QCOMPARE(openFrames().first()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), QStringLiteral("职位管理"));
+        QCOMPARE(openFrames().first()->findChild<QLabel *>(QStringLiteral("label_title"))->text(),
+                 QStringLiteral("职位管理"));
         // "取消" closes the editor's frame.
         home.clickPushButtonItem(3);
         QTRY_COMPARE(openFrames().size(), 2);

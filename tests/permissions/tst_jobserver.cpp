@@ -118,7 +118,8 @@ private slots:
             const QJsonObject job = j.toObject();
             QVERIFY(!job.value("describe").toString().isEmpty());
             QCOMPARE(job.value("contents").toString(), job.value("describe").toString());
-            const Result r = call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(job.value("id").toInt()));
+            const Result r =
+                call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(job.value("id").toInt()));
             QCOMPARE(r.code, 200);
             QList<int> apps;
             for (const QJsonValue &a : r.data.toArray()) {
@@ -140,14 +141,17 @@ private slots:
         QTest::newRow("administrator with blanks")
             << QStringLiteral("管 理 员") << "x" << QStringLiteral("职位名称不能与管理员同名，请修改职位名称!") << "";
         QTest::newRow("only blanks") << QStringLiteral(" \t ") << "x" << QStringLiteral("请填写职位名称") << "";
-        QTest::newRow("duplicate") << QStringLiteral("店长") << "x" << QStringLiteral("已有名为“店长”的职位，请修改职位名称！") << "";
+        QTest::newRow("duplicate") << QStringLiteral("店长") << "x"
+                                   << QStringLiteral("已有名为“店长”的职位，请修改职位名称！") << "";
         QTest::newRow("duplicate once blanks go")
             << QStringLiteral(" 店 长 ") << "x" << QStringLiteral("已有名为“店长”的职位，请修改职位名称！") << "";
         QTest::newRow("comma") << QStringLiteral("店长,助理") << "x" << QStringLiteral("职位名称不能包含逗号！") << "";
-        QTest::newRow("too long") << QString(21, QChar(0x5B57)) << "x" << QStringLiteral("职位名称不能超过20个字！") << "";
+        QTest::newRow("too long") << QString(21, QChar(0x5B57)) << "x" << QStringLiteral("职位名称不能超过20个字！")
+                                  << "";
         QTest::newRow("no description") << QStringLiteral("助理") << "" << QStringLiteral("请填写职位描述") << "";
         QTest::newRow("accepted, blanks removed, text kept whole")
-            << QStringLiteral(" 渠道 专员 ") << QStringLiteral("负责 A&B=1% 渠道+合作#") << "" << QStringLiteral("渠道专员");
+            << QStringLiteral(" 渠道 专员 ") << QStringLiteral("负责 A&B=1% 渠道+合作#") << ""
+            << QStringLiteral("渠道专员");
     }
 
     void jobNameRules()
@@ -170,7 +174,8 @@ private slots:
         const QJsonObject added = jobNamed(stored);
         QCOMPARE(added.value("describe").toString(), describe);
         // A new job holds every application, nothing granted.
-        const Result set = call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(added.value("id").toInt()));
+        const Result set =
+            call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(added.value("id").toInt()));
         QCOMPARE(set.data.toArray().size(), 9);
         for (const QJsonValue &app : set.data.toArray()) {
             for (const QJsonValue &item : app.toObject().value("content").toArray())
@@ -184,15 +189,19 @@ private slots:
     {
         const QJsonObject job = jobNamed(QStringLiteral("置业顾问"));
         const int id = job.value("id").toInt();
-        const QJsonArray setBefore = call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray();
+        const QJsonArray setBefore =
+            call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray();
 
         Result r = call(QStringLiteral("workcenter/jobedit"),
-                        QStringLiteral("name=%1&describe=%2&id=%3").arg(escaped(QStringLiteral("高级 顾问")), escaped(QStringLiteral("带看 & 成交"))).arg(id));
+                        QStringLiteral("name=%1&describe=%2&id=%3")
+                            .arg(escaped(QStringLiteral("高级 顾问")), escaped(QStringLiteral("带看 & 成交")))
+                            .arg(id));
         QCOMPARE(r.code, 200);
         QJsonObject after = jobNamed(QStringLiteral("高级顾问"));
         QCOMPARE(after.value("id").toInt(), id);
         QCOMPARE(after.value("contents").toString(), QStringLiteral("带看 & 成交"));
-        QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray(), setBefore);
+        QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray(),
+                 setBefore);
 
         QJsonArray changed = setBefore;
         QJsonObject app = changed.at(0).toObject();
@@ -204,9 +213,11 @@ private slots:
         app.insert("content", items);
         changed.replace(0, app);
         const QString json = QString::fromUtf8(QJsonDocument(changed).toJson(QJsonDocument::Compact));
-        r = call(QStringLiteral("workcenter/jobedit"), QStringLiteral("content=%1&id=%2").arg(escaped(json), QString::number(id)));
+        r = call(QStringLiteral("workcenter/jobedit"),
+                 QStringLiteral("content=%1&id=%2").arg(escaped(json), QString::number(id)));
         QCOMPARE(r.code, 200);
-        QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray(), changed);
+        QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray(),
+                 changed);
         after = jobNamed(QStringLiteral("高级顾问"));
         QCOMPARE(after.value("describe").toString(), QStringLiteral("带看 & 成交"));
     }
@@ -215,15 +226,17 @@ private slots:
     {
         QTest::addColumn<QString>("body"); // %1: the id of 店长
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("rename to the administrator")
-            << QStringLiteral("name=管理员&describe=x&id=%1") << QStringLiteral("职位名称不能与管理员同名，请修改职位名称!");
-        QTest::newRow("rename onto another job")
-            << QStringLiteral("name=总经理&describe=x&id=%1") << QStringLiteral("已有名为“总经理”的职位，请修改职位名称！");
-        QTest::newRow("set not an array") << QStringLiteral("content={}&id=%1") << QStringLiteral("权限数据格式有误，保存失败！");
-        QTest::newRow("item without id")
-            << QStringLiteral("content=[{\"id\":1,\"content\":[{\"selected\":true}]}]&id=%1")
-            << QStringLiteral("权限数据格式有误，保存失败！");
-        QTest::newRow("unknown job") << QStringLiteral("name=甲&describe=x&id=99999") << QStringLiteral("该职位不存在或已被删除！");
+        QTest::newRow("rename to the administrator") << QStringLiteral("name=管理员&describe=x&id=%1")
+                                                     << QStringLiteral("职位名称不能与管理员同名，请修改职位名称!");
+        QTest::newRow("rename onto another job") << QStringLiteral("name=总经理&describe=x&id=%1")
+                                                 << QStringLiteral("已有名为“总经理”的职位，请修改职位名称！");
+        QTest::newRow("set not an array")
+            << QStringLiteral("content={}&id=%1") << QStringLiteral("权限数据格式有误，保存失败！");
+        QTest::newRow("item without id") << QStringLiteral(
+                                                "content=[{\"id\":1,\"content\":[{\"selected\":true}]}]&id=%1")
+                                         << QStringLiteral("权限数据格式有误，保存失败！");
+        QTest::newRow("unknown job") << QStringLiteral("name=甲&describe=x&id=99999")
+                                     << QStringLiteral("该职位不存在或已被删除！");
         QTest::newRow("nothing to change") << QStringLiteral("id=%1") << QStringLiteral("没有需要修改的内容！");
     }
 
@@ -234,7 +247,8 @@ private slots:
         const QJsonObject job = jobNamed(QStringLiteral("店长"));
         const int id = job.value("id").toInt();
         const QJsonValue set = call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data;
-        const Result r = call(QStringLiteral("workcenter/jobedit"), body.contains(QLatin1String("%1")) ? body.arg(id) : body);
+        const Result r =
+            call(QStringLiteral("workcenter/jobedit"), body.contains(QLatin1String("%1")) ? body.arg(id) : body);
         QCOMPARE(r.code, 405);
         QCOMPARE(r.message, refusal);
         QCOMPARE(jobNamed(QStringLiteral("店长")), job);
@@ -246,7 +260,9 @@ private slots:
         const int id = jobNamed(QStringLiteral("店长")).value("id").toInt();
         Result r = call(QStringLiteral("workcenter/jobdelete"), QStringLiteral("id=%1").arg(id));
         QCOMPARE(r.code, 405);
-        QVERIFY2(QRegularExpression(QStringLiteral("^还有\\d+名员工是“店长”职位，请先更改这些员工的职位后再删除！$")).match(r.message).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^还有\\d+名员工是“店长”职位，请先更改这些员工的职位后再删除！$"))
+                     .match(r.message)
+                     .hasMatch(),
                  qPrintable(r.message));
         QVERIFY(!jobNamed(QStringLiteral("店长")).isEmpty());
 

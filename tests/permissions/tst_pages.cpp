@@ -23,10 +23,9 @@ void closeFrames()
     }
 }
 
-const QString kTwoDepts = QStringLiteral(
-    R"([{"dept_id":101,"dept_name":"成都事业部","with_down":true},)"
-    R"({"dept_id":102,"dept_name":"高新大区","with_down":false},)"
-    R"({"dept_id":103,"dept_name":"隐藏部门","hideData":true}])");
+const QString kTwoDepts = QStringLiteral(R"([{"dept_id":101,"dept_name":"成都事业部","with_down":true},)"
+                                         R"({"dept_id":102,"dept_name":"高新大区","with_down":false},)"
+                                         R"({"dept_id":103,"dept_name":"隐藏部门","hideData":true}])");
 
 QVariantMap itemOf(const QList<QVariantMap> &items, int id)
 {
@@ -184,9 +183,11 @@ private slots:
         w.findChild<QComboBox *>(QStringLiteral("comboBox_range"))->setCurrentText(QStringLiteral("指定部门"));
         w.comboboxCilck();
         auto *chooser = w.departmentDialog()->findChild<PersonOrDepartmentChooseBase *>();
-        const QList<QVariantMap> picked{QVariantMap{{"dept_id", 150}, {"dept_name", QStringLiteral("筹备组")}, {"with_down", true}}};
+        const QList<QVariantMap> picked{
+            QVariantMap{{"dept_id", 150}, {"dept_name", QStringLiteral("筹备组")}, {"with_down", true}}};
         emit chooser->backChoose(picked, QString());
-        QCOMPARE(w.findChild<OmitLabel *>(QStringLiteral("label_bumens"))->fullText(), QStringLiteral("筹备组(含以下)"));
+        QCOMPARE(w.findChild<OmitLabel *>(QStringLiteral("label_bumens"))->fullText(),
+                 QStringLiteral("筹备组(含以下)"));
         QCOMPARE(spy.last().at(0).toInt(), 5);
         QCOMPARE(NetRequestObjecet::jsonToMapList(spy.last().at(1).toString()), picked);
     }
@@ -196,10 +197,13 @@ private slots:
     void basePageResetsItemsTheJobLacks()
     {
         PermissionBaseWidget page;
-        page.setData(QVariantList{
-            QVariantMap{{"id", 1}, {"selected", true}, {"range", 5}, {"bumens", kTwoDepts}, {"sons", QStringLiteral("店长,A&B")}},
-            QVariantMap{{"id", 5}, {"selected", true}},
-            QVariantMap{{"id", 170}, {"selected", true}, {"range", 2}, {"bumens", "[]"}}});
+        page.setData(QVariantList{QVariantMap{{"id", 1},
+                                              {"selected", true},
+                                              {"range", 5},
+                                              {"bumens", kTwoDepts},
+                                              {"sons", QStringLiteral("店长,A&B")}},
+                                  QVariantMap{{"id", 5}, {"selected", true}},
+                                  QVariantMap{{"id", 170}, {"selected", true}, {"range", 2}, {"bumens", "[]"}}});
         QVERIFY(page.itemBox(5)->isChecked());
         QCOMPARE(page.jobBoxes().size(), 4);
         QVERIFY(page.jobBoxes().at(1)->isChecked());
@@ -207,8 +211,9 @@ private slots:
         QCOMPARE(page.jobBoxes().at(3)->text(), QStringLiteral("A&&B"));
         QVERIFY(!page.rangeChooser(1)->chosenDepartments().isEmpty());
 
-        page.setData(QVariantList{QVariantMap{{"id", 1}, {"selected", false}, {"range", 0}, {"bumens", "[]"}, {"sons", ""}},
-                                  QVariantMap{{"id", 3}, {"selected", true}, {"range", 4}, {"bumens", "[]"}}});
+        page.setData(
+            QVariantList{QVariantMap{{"id", 1}, {"selected", false}, {"range", 0}, {"bumens", "[]"}, {"sons", ""}},
+                         QVariantMap{{"id", 3}, {"selected", true}, {"range", 4}, {"bumens", "[]"}}});
         QVERIFY(!page.itemBox(5)->isChecked());
         QVERIFY(!page.itemBox(5)->isEnabled());
         QVERIFY(!page.itemBox(170)->isChecked());
@@ -226,12 +231,14 @@ private slots:
     {
         PermissionBaseWidget page;
         page.show();
-        page.setData(QVariantList{QVariantMap{{"id", 1}, {"selected", true}, {"range", 0}, {"bumens", "[]"}, {"sons", QStringLiteral("店长")}}});
+        page.setData(QVariantList{QVariantMap{
+            {"id", 1}, {"selected", true}, {"range", 0}, {"bumens", "[]"}, {"sons", QStringLiteral("店长")}}});
         QSignalSpy spy(&page, &PermissionBaseWidget::valueChange);
         QVERIFY(page.jobContainer()->isVisible());
 
         page.jobBoxes().at(3)->click();
-        QCOMPARE(itemOf(spy.last().first().value<QList<QVariantMap>>(), 1).value("sons").toString(), QStringLiteral("店长,A&B"));
+        QCOMPARE(itemOf(spy.last().first().value<QList<QVariantMap>>(), 1).value("sons").toString(),
+                 QStringLiteral("店长,A&B"));
         page.jobBoxes().at(1)->click();
         QCOMPARE(itemOf(page.items(), 1).value("sons").toString(), QStringLiteral("A&B"));
 
@@ -257,7 +264,8 @@ private slots:
     void rangeChangeReported()
     {
         PermissionBaseWidget page;
-        page.setData(QVariantList{QVariantMap{{"id", 3}, {"selected", true}, {"range", 0}, {"bumens", "[]"}, {"x", "kept"}}});
+        page.setData(
+            QVariantList{QVariantMap{{"id", 3}, {"selected", true}, {"range", 0}, {"bumens", "[]"}, {"x", "kept"}}});
         QSignalSpy spy(&page, &PermissionBaseWidget::valueChange);
         auto *combo = page.rangeChooser(3)->findChild<QComboBox *>(QStringLiteral("comboBox_range"));
         combo->setCurrentText(QStringLiteral("仅所在部门"));
@@ -272,8 +280,9 @@ private slots:
     void mapPageReusedAcrossJobs()
     {
         PermissionMapWidget page;
-        page.setData(QVariantList{QVariantMap{{"id", 133}, {"selected", true}}, QVariantMap{{"id", 134}, {"selected", false}},
-                                  QVariantMap{{"id", 135}, {"selected", true}}, QVariantMap{{"id", 9}, {"selected", true}}});
+        page.setData(
+            QVariantList{QVariantMap{{"id", 133}, {"selected", true}}, QVariantMap{{"id", 134}, {"selected", false}},
+                         QVariantMap{{"id", 135}, {"selected", true}}, QVariantMap{{"id", 9}, {"selected", true}}});
         auto *add = page.findChild<QCheckBox *>(QStringLiteral("checkBox_schoolHouse_add"));
         auto *edit = page.findChild<QCheckBox *>(QStringLiteral("checkBox_schoolHouse_edit"));
         auto *del = page.findChild<QCheckBox *>(QStringLiteral("checkBox_schoolHouse_delete"));
