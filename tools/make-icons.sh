@@ -96,6 +96,9 @@ icon icon_right.png 30 30 "fill rgba(0,0,0,0.28) stroke none circle 15,15 15,1
   fill none stroke white stroke-width 2.4 stroke-linecap round stroke-linejoin round polyline 12.5,9 18.5,15 12.5,21"
 icon icon_house_right.png 8 14 "fill none stroke rgb(170,170,170) stroke-width 1.5 stroke-linecap round
   stroke-linejoin round polyline 2,2 6.5,7 2,12"
+# Drop-down arrow of the range chooser.
+icon icon_combo_arrow.png 10 6 "fill none stroke rgb(150,150,150) stroke-width 1.4 stroke-linecap round
+  stroke-linejoin round polyline 1,1 5,5 9,1"
 
 # Organization tree: the company and a department.
 icon icon_company_blue.png 16 16 "fill $BLUE stroke none rectangle 2,3 10,15 rectangle 10,7 14,15
