@@ -192,6 +192,7 @@ void DiaoYuLogListWidget::showMoreHistory(DiaoYuLogList_Model::ItemData data)
     auto *view = new QTextBrowser(nullptr);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("QTextBrowser{font:14px \"微软雅黑\";color:rgb(60,60,60);background:white;}"));
+    view->document()->setDocumentMargin(14);
     view->setHtml(DiaoYuLogList_Model::allViewingsHtml(data));
     auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
     frame->resizeContent(500, 600);

@@ -12,6 +12,12 @@ LogListItemView::LogListItemView(QWidget *parent) : QWidget(parent), ui(new Ui::
     for (QLabel *l : {ui->label_time, ui->label_people, ui->label_type})
         l->setTextFormat(Qt::PlainText);
     ui->label_content->setTextFormat(Qt::RichText);
+    // One line a record, so every row has the same height; the whole text
+    // is in the tooltip.
+    ui->label_content->setWordWrap(false);
+    ui->label_content->setMinimumWidth(1);
+    ui->label_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setFixedHeight(48);
     ui->label_content->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(ui->label_content, &QLabel::linkActivated, this, [this] { emit showItemDetail(); });
 }
@@ -29,4 +35,5 @@ void LogListItemView::setItemData(const LogList_Model::ItemData &data)
     ui->label_people->setToolTip(data.agentPhone);
     ui->label_type->setText(data.typeName);
     ui->label_content->setText(LogList_Model::contentHtml(data));
+    ui->label_content->setToolTip(LogList_Model::contentText(data).toHtmlEscaped());
 }

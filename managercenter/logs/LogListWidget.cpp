@@ -54,10 +54,7 @@ LogListWidget::LogListWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LogL
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("LogListWidget{background:white;}"
-                                 "#widget_head{background:rgb(244,246,248);}"
-                                 "QComboBox{border:1px solid rgb(221,221,221);border-radius:4px;padding:0 8px;"
-                                 "color:rgb(80,80,80);font:13px \"微软雅黑\";background:white;}"));
+    setStyleSheet(QStringLiteral("LogListWidget{background:white;}#widget_head{background:rgb(244,246,248);}"));
 
     auto *strip = new ManagerCenterTopOperateView(ui->widget_top);
     ui->topLayout->addWidget(strip);

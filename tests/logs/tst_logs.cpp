@@ -5,7 +5,9 @@
 #include "DemoSession.h"
 #include "DiaoYuLogListWidget.h"
 #include "DiaoYuLogsListItemView.h"
+#include "CommonSignalTool.h"
 #include "FakeServer.h"
+#include "HouseDetailWindow.h"
 #include "KvDllUpdateWidget.h"
 #include "LogListItemView.h"
 #include "LogListWidget.h"
@@ -18,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -126,6 +130,8 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void missingHouseBookModule();
+    void decoyFormSavesThroughServer();
+    void hostHouseDetailRecordsView();
 
     void againstPlatformServer();
 
@@ -471,6 +477,76 @@ void TestLogs::missingHouseBookModule()
     QCOMPARE(repair->fileName(), QStringLiteral("kv_listings.dll"));
     QCOMPARE(repair->messageText(), QStringLiteral("缺少<房源本>组件！"));
     delete repair;
+}
+
+void TestLogs::decoyFormSavesThroughServer()
+{
+    DataCenter::HttpHeadMap = QVariantMap{{"token", "t-1"}};
+    m_server.on(QStringLiteral("log/fishingList"), FakeServer::envelope(QJsonObject{{"total", 0}, {"data", QJsonArray()}}));
+    int attempts = 0;
+    m_server.on(QStringLiteral("app/FishHouseAdd"), [&attempts](const FakeServer::Request &) {
+        // The first save is refused; the form stays open and says why.
+        if (++attempts == 1)
+            return FakeServer::envelope(QJsonValue(), 403, "您不是钓鱼人");
+        return FakeServer::envelope(QJsonObject{{"houseid", 120001}});
+    });
+    DiaoYuLogListWidget page(nullptr);
+    QTRY_COMPARE(m_server.count(QStringLiteral("log/fishingList")), 1);
+    page.addHouse(2);
+    QWidget *form = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("kv_sibling_window") && w->isVisible())
+                form = w;
+        }
+        return form != nullptr;
+    }());
+    QPointer<QWidget> guard(form);
+    auto *save = form->findChild<QPushButton *>("pushButton_save");
+    save->click(); // nothing filled in: not sent
+    QCOMPARE(m_server.count(QStringLiteral("app/FishHouseAdd")), 0);
+    form->findChild<QLineEdit *>("lineEdit_price")->setText("3500");
+    form->findChild<QLineEdit *>("lineEdit_area")->setText("88.5");
+    form->findChild<QLineEdit *>("lineEdit_remark")->setText("a&b=c 张 三");
+    save->click();
+    QTRY_COMPARE(form->findChild<QLabel *>("label_status")->text(), QStringLiteral("您不是钓鱼人"));
+    QCOMPARE(m_server.count(QStringLiteral("log/fishingList")), 1);
+    save->click();
+    QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+    const FakeServer::Request sent = m_server.requestsTo(QStringLiteral("app/FishHouseAdd")).last();
+    QCOMPARE(sent.header("token"), QStringLiteral("t-1"));
+    QUrlQuery body(QString::fromUtf8(sent.body));
+    QCOMPARE(body.queryItemValue("kind"), QStringLiteral("2"));
+    QCOMPARE(body.queryItemValue("price"), QStringLiteral("3500"));
+    QCOMPARE(body.queryItemValue("remark", QUrl::FullyDecoded), QStringLiteral("a&b=c 张 三"));
+    // The page heard back once and reloaded.
+    QTRY_COMPARE(m_server.count(QStringLiteral("log/fishingList")), 2);
+    QTest::qWait(200);
+    QCOMPARE(m_server.count(QStringLiteral("log/fishingList")), 2);
+}
+
+void TestLogs::hostHouseDetailRecordsView()
+{
+    DataCenter::HttpHeadMap = QVariantMap{{"token", "t-2"}};
+    QWidget main;
+    HouseDetailWindow::listen(&main);
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("HouseDetail"),
+                                                 QVariantMap{{"id", 100048}, {"name", "<b>观澜家园</b>"}, {"types", 1}}, nullptr);
+    QTRY_COMPARE(m_server.count(QStringLiteral("hbook/houseview")), 1);
+    const FakeServer::Request r = m_server.requestsTo(QStringLiteral("hbook/houseview")).first();
+    QCOMPARE(r.query, QStringLiteral("id=100048"));
+    QCOMPARE(r.header("token"), QStringLiteral("t-2"));
+    auto *window = main.findChild<HouseDetailWindow *>();
+    QVERIFY(window);
+    bool literal = false;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        literal = literal || (l->text() == QStringLiteral("<b>观澜家园</b>") && l->textFormat() == Qt::PlainText);
+    QVERIFY(literal);
+    // Other bus messages and houses without an id open nothing.
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("HouseDetail"), QVariantMap{{"id", 0}}, nullptr);
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("other"), QVariantMap{{"id", 5}}, nullptr);
+    QTest::qWait(200);
+    QCOMPARE(main.findChildren<HouseDetailWindow *>().size(), 1);
 }
 
 void TestLogs::againstPlatformServer()
