@@ -64,6 +64,9 @@ LogListWidget::LogListWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LogL
     LogPageTools::styleFilterButton(ui->pushButton_date);
     LogPageTools::stylePeopleLabel(ui->label_people);
     ui->label_people->installEventFilter(new ClickFilter(this, [this] { chooseBumenRange(); }));
+    QFont comboFont(QStringLiteral("微软雅黑"));
+    comboFont.setPixelSize(13);
+    ui->comboBox_type->setFont(comboFont);
     ui->comboBox_type->addItems({QStringLiteral("操作类型"), QStringLiteral("房源修改"), QStringLiteral("房源查看")});
     LogPageTools::styleBlueButton(ui->pushButton_search);
     LogPageTools::styleFilterButton(ui->pushButton_export);

@@ -565,9 +565,18 @@ void TestLogs::againstPlatformServer()
     fishing.deleteHouse(decoy);
     QTRY_VERIFY_WITH_TIMEOUT(!fishing.records().isEmpty() && fishing.records().first().houseid != decoy.houseid, 10000);
 
+    // A company edit, a change made elsewhere in the module, is logged by
+    // the server itself.
+    NetRequestObjecet edit;
+    QSignalSpy edited(&edit, &NetRequestObjecet::loadSuccess);
+    edit.request(server.baseUrl() + QStringLiteral("workcenter/companyedit"),
+                 QVariantMap{{"name", "安居示范房产经纪有限公司"}, {"sname", "安居示范"}}, NetRequestObjecet::Post);
+    QTRY_COMPARE_WITH_TIMEOUT(edited.count(), 1, 10000);
+
     LogListWidget log(nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!log.records().isEmpty(), 10000);
-    QCOMPARE(log.records().first().action, QStringLiteral("删除了钓鱼房源"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.records().size() >= 2, 10000);
+    QCOMPARE(log.records().at(0).action, QStringLiteral("修改了公司信息"));
+    QCOMPARE(log.records().at(1).action, QStringLiteral("删除了钓鱼房源"));
     QCOMPARE(log.records().first().agentName, QStringLiteral("陈总"));
     QTRY_VERIFY(log.findChild<QPushButton *>("pushButton_diaoYu_logs")->isVisibleTo(&log));
 
