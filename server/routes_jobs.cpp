@@ -196,6 +196,45 @@ void seedJobs(ServerContext &ctx, bool fresh)
     }
 }
 
+// Sets name jobs in "sons" (item 1: the jobs its holder may give). A job
+// renamed or deleted is renamed or dropped there too, so no set keeps a
+// name that no longer exists. renamed empty: drop.
+bool renameInSons(Db &db, qint64 companyId, const QString &name, const QString &renamed)
+{
+    for (const QVariantMap &j :
+         db.query(QStringLiteral("SELECT id, auth FROM jobs WHERE company_id = ?"), {companyId})) {
+        QJsonArray set = QJsonDocument::fromJson(j.value(QStringLiteral("auth")).toString().toUtf8()).array();
+        bool changed = false;
+        for (int a = 0; a < set.size(); ++a) {
+            QJsonObject app = set.at(a).toObject();
+            QJsonArray items = app.value(QStringLiteral("content")).toArray();
+            for (int i = 0; i < items.size(); ++i) {
+                QJsonObject item = items.at(i).toObject();
+                if (!item.value(QStringLiteral("sons")).isString())
+                    continue;
+                QStringList sons =
+                    item.value(QStringLiteral("sons")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+                if (!sons.contains(name))
+                    continue;
+                if (renamed.isEmpty())
+                    sons.removeAll(name);
+                else
+                    sons.replaceInStrings(
+                        QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(name))), renamed);
+                item.insert(QStringLiteral("sons"), sons.join(QLatin1Char(',')));
+                items.replace(i, item);
+                changed = true;
+            }
+            app.insert(QStringLiteral("content"), items);
+            set.replace(a, app);
+        }
+        if (changed && !db.exec(QStringLiteral("UPDATE jobs SET auth = ? WHERE id = ?"),
+                                {compact(set), j.value(QStringLiteral("id"))}))
+            return false;
+    }
+    return true;
+}
+
 bool requireManager(ServerContext &ctx, const httplib::Request &req, httplib::Response &res, Session &s)
 {
     if (!api::requireSession(ctx, req, res, s))
@@ -351,7 +390,10 @@ void routesJobs(ServerContext &ctx)
             return;
         }
         const bool saved = db.transaction([&] {
-            if (hasName && !db.exec(QStringLiteral("UPDATE jobs SET name = ? WHERE id = ?"), {name, id}))
+            const QString oldName = job.value(QStringLiteral("name")).toString();
+            if (hasName && name != oldName &&
+                (!db.exec(QStringLiteral("UPDATE jobs SET name = ? WHERE id = ?"), {name, id}) ||
+                 !renameInSons(db, s.companyId, oldName, name)))
                 return false;
             if (hasDescribe && !db.exec(QStringLiteral("UPDATE jobs SET \"describe\" = ?, contents = ? WHERE id = ?"),
                                         {describe, describe, id}))
@@ -392,7 +434,11 @@ void routesJobs(ServerContext &ctx)
                           .arg(job.value(QStringLiteral("name")).toString()));
             return;
         }
-        if (!db.exec(QStringLiteral("DELETE FROM jobs WHERE id = ? AND company_id = ?"), {id, s.companyId})) {
+        const bool deleted = db.transaction([&] {
+            return db.exec(QStringLiteral("DELETE FROM jobs WHERE id = ? AND company_id = ?"), {id, s.companyId}) &&
+                   renameInSons(db, s.companyId, job.value(QStringLiteral("name")).toString(), QString());
+        });
+        if (!deleted) {
             api::fail(res, 500, QStringLiteral("删除职位失败，请稍后重试！"));
             return;
         }

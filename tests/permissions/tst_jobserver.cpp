@@ -96,6 +96,36 @@ private:
         return {};
     }
 
+    QJsonArray setOf(const QString &job)
+    {
+        const int id = jobNamed(job).value("id").toInt();
+        return call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray();
+    }
+
+    // The jobs item 1 of a job's set may give to staff.
+    QStringList sonsOf(const QString &job)
+    {
+        const QJsonArray items = setOf(job).first().toObject().value("content").toArray();
+        return items.first().toObject().value("sons").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    bool setSons(const QString &job, const QStringList &sons)
+    {
+        QJsonArray set = setOf(job);
+        QJsonObject app = set.first().toObject();
+        QJsonArray items = app.value("content").toArray();
+        QJsonObject item = items.first().toObject();
+        item.insert("sons", sons.join(QLatin1Char(',')));
+        items.replace(0, item);
+        app.insert("content", items);
+        set.replace(0, app);
+        const QString json = QString::fromUtf8(QJsonDocument(set).toJson(QJsonDocument::Compact));
+        return call(QStringLiteral("workcenter/jobedit"),
+                    QStringLiteral("content=%1&id=%2")
+                        .arg(escaped(json), QString::number(jobNamed(job).value("id").toInt())))
+                   .code == 200;
+    }
+
     static QString escaped(const QString &text) { return NetRequestObjecet::escapeFormText(text); }
 
 private slots:
@@ -199,6 +229,10 @@ private slots:
         QCOMPARE(r.code, 200);
         QJsonObject after = jobNamed(QStringLiteral("高级顾问"));
         QCOMPARE(after.value("id").toInt(), id);
+        // Sets that named the job name it by its new name.
+        QCOMPARE(sonsOf(QStringLiteral("总经理")),
+                 (QStringList{QStringLiteral("区域经理"), QStringLiteral("店长"), QStringLiteral("高级顾问"),
+                              QStringLiteral("行政专员"), QStringLiteral("财务")}));
         QCOMPARE(after.value("contents").toString(), QStringLiteral("带看 & 成交"));
         QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data.toArray(),
                  setBefore);
@@ -268,9 +302,12 @@ private slots:
 
         QCOMPARE(call(QStringLiteral("workcenter/jobadd"), QStringLiteral("name=临时&describe=x")).code, 200);
         const int spare = jobNamed(QStringLiteral("临时")).value("id").toInt();
+        const QStringList before = sonsOf(QStringLiteral("区域经理"));
+        QVERIFY(setSons(QStringLiteral("区域经理"), before + QStringList{QStringLiteral("临时")}));
         r = call(QStringLiteral("workcenter/jobdelete"), QStringLiteral("id=%1").arg(spare));
         QCOMPARE(r.code, 200);
         QVERIFY(jobNamed(QStringLiteral("临时")).isEmpty());
+        QCOMPARE(sonsOf(QStringLiteral("区域经理")), before);
         QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(spare)).code, 405);
     }
 
