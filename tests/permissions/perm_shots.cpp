@@ -81,11 +81,11 @@ int main(int argc, char **argv)
     auto *jobs = new AcountSet_JobView(nullptr);
     CommonAddWidget *jobFrame = frame(QStringLiteral("职位管理"), 912, 692, jobs);
     wait(2000);
-    jobFrame->grab().save(out + QStringLiteral("/jobs.png"));
+    jobFrame->grab().save(out + QStringLiteral("/perm-jobs.png"));
     jobs->addJob();
     wait(500);
     CommonAddWidget *addFrame = newestFrame({jobFrame});
-    compose(jobFrame, addFrame, true).save(out + QStringLiteral("/jobs-add.png"));
+    compose(jobFrame, addFrame, true).save(out + QStringLiteral("/perm-jobs-add.png"));
     if (addFrame)
         addFrame->closeWidget();
     jobFrame->closeWidget();
@@ -96,17 +96,17 @@ int main(int argc, char **argv)
     auto *editor = new PermissionManageWidget(nullptr, 4);
     CommonAddWidget *editFrame = frame(QStringLiteral("权限设置"), 912, 692, editor);
     wait(2000);
-    editFrame->grab().save(out + QStringLiteral("/permissions-own.png"));
+    editFrame->grab().save(out + QStringLiteral("/perm-permissions-own.png"));
 
     if (QPushButton *b = buttonNamed(editor, QStringLiteral("房源本")))
         b->click();
     wait(500);
-    editFrame->grab().save(out + QStringLiteral("/permissions-sibling.png"));
+    editFrame->grab().save(out + QStringLiteral("/perm-permissions-sibling.png"));
 
     if (QPushButton *b = buttonNamed(editor, QStringLiteral("学区找房")))
         b->click();
     wait(300);
-    editFrame->grab().save(out + QStringLiteral("/permissions-map.png"));
+    editFrame->grab().save(out + QStringLiteral("/perm-permissions-map.png"));
 
     if (QPushButton *b = buttonNamed(editor, QStringLiteral("管理中心")))
         b->click();
@@ -117,13 +117,13 @@ int main(int argc, char **argv)
         combo->showPopup();
         wait(400);
         QWidget *popup = combo->view() ? combo->view()->window() : nullptr;
-        compose(editFrame, popup, false).save(out + QStringLiteral("/permissions-range-list.png"));
+        compose(editFrame, popup, false).save(out + QStringLiteral("/perm-permissions-range-list.png"));
         combo->hidePopup();
         combo->setCurrentText(QStringLiteral("指定部门"));
         page->rangeChooser(3)->comboboxCilck();
         wait(2000);
         compose(editFrame, page->rangeChooser(3)->departmentDialog(), true)
-            .save(out + QStringLiteral("/permissions-range-departments.png"));
+            .save(out + QStringLiteral("/perm-permissions-range-departments.png"));
         if (CommonAddWidget *d = page->rangeChooser(3)->departmentDialog())
             d->closeWidget();
     }
