@@ -1,15 +1,22 @@
 // The job endpoints of the real platform server, driven through the
 // module's own request object as the pages send them.
+#include "AlertProbe.h"
+#include "BaseMessage_SqlTable.h"
 #include "DataCenter.h"
 #include "DemoSession.h"
 #include "NetRequestObjecet.h"
+#include "PermissionBaseWidget.h"
+#include "PermissionManageWidget.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,12 +138,24 @@ private:
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_data.isValid());
         QVERIFY(startServer());
         QVERIFY(DemoSession::login(m_base, kManager));
     }
 
-    void cleanupTestCase() { stopServer(); }
+    void cleanupTestCase()
+    {
+        stopServer();
+        // The cache files the editor test wrote for the demo company.
+        BaseSqlObject o;
+        const QString paths[] = {o.getDBAddress(BaseSqlObject::UserDB), o.getDBAddress(BaseSqlObject::CompanyDB)};
+        o.removeAllConnect();
+        for (const QString &path : paths) {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + QString::fromLatin1(suffix));
+        }
+    }
 
     void init() { QVERIFY(DemoSession::login(m_base, kManager)); }
 
@@ -338,6 +357,43 @@ private slots:
         QCOMPARE(jobs().size(), count);
         QCOMPARE(jobNamed(QStringLiteral("财务")), job);
         QCOMPARE(call(QStringLiteral("workcenter/jobauthInfo"), QStringLiteral("id=%1").arg(id)).data, set);
+    }
+
+    // The editor as a manager uses it: the jobs from a fresh cache, one item
+    // changed on the module's own page, saved, and read back from the server.
+    void editorSavesThroughThePlatform()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        auto *cache = new BaseMessage_SqlTable;
+        QSignalSpy loaded(cache, &BaseSqlObject::loadDataSuccess);
+        connect(cache, &BaseSqlObject::allLoadFinish, cache, &QObject::deleteLater);
+        cache->updataSqlData(4);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+
+        const int index = BaseMessage_SqlTable().jobNames().indexOf(QStringLiteral("财务"));
+        QVERIFY(index >= 0);
+        const int id = jobNamed(QStringLiteral("财务")).value("id").toInt();
+        AlertProbe probe;
+        PermissionManageWidget editor(nullptr, index);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.loadedJobId(), id, 10000);
+        auto *page = qobject_cast<PermissionBaseWidget *>(editor.page(1));
+        QVERIFY(page);
+        const bool was = page->itemBox(175)->isChecked();
+        page->itemBox(175)->click();
+        editor.saveButton()->click();
+        QVERIFY(probe.waitForAlerts(1, 10000));
+        QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("保存<财务>权限设置成功！")});
+
+        const QJsonArray saved = setOf(QStringLiteral("财务"));
+        QCOMPARE(saved.size(), 9);
+        bool found = false;
+        for (const QJsonValue &item : saved.first().toObject().value("content").toArray()) {
+            if (item.toObject().value("id").toInt() == 175) {
+                QCOMPARE(item.toObject().value("selected").toBool(), !was);
+                found = true;
+            }
+        }
+        QVERIFY(found);
     }
 
     // Writes survive a restart of the server.
