@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtTest>
 
@@ -304,6 +305,30 @@ private slots:
         QCOMPARE(postedSet(post), expected);
         QVERIFY(probe.waitForAlerts(1));
         QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("保存<总经理>权限设置成功！")});
+    }
+
+    // A job name that reads like markup is shown as typed, on the button
+    // and in the saved notice.
+    void jobNameShownAsText()
+    {
+        PermSession::setJobs(QJsonArray{job(1, QStringLiteral("b")), job(2, QStringLiteral("A&B"))});
+        answerSets();
+        AlertProbe probe;
+        PermissionManageWidget editor(nullptr, 0);
+        QTRY_COMPARE(editor.loadedJobId(), 1);
+        QCOMPARE(editor.saveButton()->text(), QStringLiteral("保存<b>设置"));
+        QCOMPARE(editor.jobButtons().at(1)->text(), QStringLiteral("A&&B"));
+        editor.saveButton()->click();
+        QVERIFY(probe.waitForAlerts(1));
+        // What the alert's label shows: it reads the text as HTML only when
+        // it looks like HTML.
+        const QString text = probe.alertTexts().first();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(text))
+            shown.setHtml(text);
+        else
+            shown.setPlainText(text);
+        QCOMPARE(shown.toPlainText(), QStringLiteral("保存<b>权限设置成功！"));
     }
 
     void applicationsWithoutAPage()
