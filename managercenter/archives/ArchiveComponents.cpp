@@ -6,6 +6,7 @@
 #include "StaffFileComponent_Photos.h"
 
 #include <QLabel>
+#include <QPalette>
 
 namespace ArchiveComponents {
 
@@ -61,6 +62,16 @@ void applyCaption(QLabel *label, const QString &fieldName, int required, const Q
     label->setTextFormat(required == 1 ? Qt::RichText : Qt::PlainText);
     label->setText(PersonalFileMessage_Model::caption(fieldName, required, suffix));
     label->setToolTip(fieldName);
+}
+
+void greyPlaceholder(QWidget *edit)
+{
+    // A style-sheet text colour would paint the placeholder in it too, so
+    // line edits take their colours from the palette.
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, QColor(40, 40, 40));
+    pal.setColor(QPalette::PlaceholderText, QColor(180, 180, 180));
+    edit->setPalette(pal);
 }
 
 QString componentStyle()

@@ -21,6 +21,9 @@ bool dataOf(const QWidget *component, PersonalFileMessage_Model::ItemData *out);
 // shown as typed, never as markup.
 void applyCaption(QLabel *label, const QString &fieldName, int required, const QString &suffix = QString());
 
+// Placeholder text in the light grey of the module's hints.
+void greyPlaceholder(QWidget *edit);
+
 QString componentStyle();
 QString inputStyle();
 constexpr int kCaptionWidth = 110;

@@ -20,9 +20,16 @@ FieldManagerBigItemView::FieldManagerBigItemView(QWidget *parent) : QWidget(pare
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("label_title"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("QLabel{font:14px \"微软雅黑\";color:black;padding-left:8px;"
-                                          "border-left: 4px solid rgb(12, 147, 235);}"));
+    m_title->setStyleSheet(QStringLiteral("QLabel{font:14px \"微软雅黑\";color:black;}"));
     m_title->setFixedHeight(18);
+    // The blue bar at the title's left edge.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("widget_titleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedSize(4, 18);
+    bar->setStyleSheet(QStringLiteral("#widget_titleBar{background-color:rgb(12, 147, 235);}"));
+    titleRow->addWidget(bar);
+    titleRow->addSpacing(8);
     m_add = new QPushButton(QStringLiteral("新增"), this);
     m_add->setObjectName(QStringLiteral("pushButton_add"));
     m_add->setCursor(Qt::PointingHandCursor);

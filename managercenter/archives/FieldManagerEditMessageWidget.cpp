@@ -3,6 +3,7 @@
 #include "AddNewTagWidget.h"
 #include "AlertWidget.h"
 #include "ApplicationItemChooseView.h"
+#include "ArchiveComponents.h"
 #include "CommonAddWidget.h"
 #include "CustomComboBox.h"
 #include "NetRequestObjecet.h"
@@ -43,8 +44,7 @@ FieldManagerEditMessageWidget::FieldManagerEditMessageWidget(int type, QWidget *
     m_panel->setStyleSheet(QStringLiteral(
         "#widget_panel{background:white;}"
         "QLabel{font:13px \"微软雅黑\";color:rgb(60,60,60);}"
-        "QLineEdit{border:1px solid rgb(221,221,221);border-radius:4px;padding:0px 6px;font:13px \"微软雅黑\";"
-        "color:rgb(60,60,60);}"
+        "QLineEdit{border:1px solid rgb(221,221,221);border-radius:4px;padding:0px 6px;font:13px \"微软雅黑\";}"
         "QLineEdit:disabled{border: 1px solid rgb(231,231,231);color:rgb(121,121,121);}"
         "QComboBox{border:1px solid rgb(221,221,221);border-radius:4px;padding:0px 6px;font:13px \"微软雅黑\";"
         "color:rgb(60,60,60);}"
@@ -70,6 +70,7 @@ FieldManagerEditMessageWidget::FieldManagerEditMessageWidget(int type, QWidget *
     m_name->setPlaceholderText(QStringLiteral("请输入字段名称"));
     m_name->setFixedHeight(32);
     m_name->setMaxLength(30);
+    ArchiveComponents::greyPlaceholder(m_name);
     m_nameNote = new QLabel(QStringLiteral("系统字段，不支持修改名称"), nameBox);
     m_nameNote->setObjectName(QStringLiteral("label_nameNote"));
     m_nameNote->setStyleSheet(QStringLiteral("QLabel{color:rgb(150,150,150);font:12px \"微软雅黑\";}"));
@@ -101,6 +102,7 @@ FieldManagerEditMessageWidget::FieldManagerEditMessageWidget(int type, QWidget *
     m_tip->setPlaceholderText(QStringLiteral("请输入字段备注，以便员工理解如何录入"));
     m_tip->setFixedHeight(32);
     m_tip->setMaxLength(100);
+    ArchiveComponents::greyPlaceholder(m_tip);
     m_tipRow = makeRow(QStringLiteral("提示文字："), false, m_tip);
     panel->addWidget(m_tipRow);
 

@@ -22,7 +22,8 @@ FieldManagerItemView::FieldManagerItemView(QWidget *parent) : QWidget(parent)
     auto *nameRow = new QHBoxLayout(nameCell);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(6);
-    m_name = new OmitLabel(nameCell);
+    m_name = new QLabel(nameCell);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(QStringLiteral("label_name"));
     m_custom = new QLabel(QStringLiteral("自定义"), nameCell);
     m_custom->setObjectName(QStringLiteral("label_custom"));
@@ -30,9 +31,9 @@ FieldManagerItemView::FieldManagerItemView(QWidget *parent) : QWidget(parent)
     m_custom->setFixedSize(44, 18);
     m_custom->setStyleSheet(QStringLiteral("QLabel{background:rgb(240,240,240);color:rgb(140,140,140);"
                                            "border-radius:2px;font:11px \"微软雅黑\";}"));
-    nameRow->addWidget(m_name, 1);
+    nameRow->addWidget(m_name);
     nameRow->addWidget(m_custom);
-    nameRow->addSpacing(10);
+    nameRow->addStretch(1);
 
     m_type = new OmitLabel(this);
     m_type->setObjectName(QStringLiteral("label_type"));
@@ -70,7 +71,9 @@ FieldManagerItemView::FieldManagerItemView(QWidget *parent) : QWidget(parent)
 void FieldManagerItemView::setItemData(const FieldManagerList_Model::ItemData &item)
 {
     m_item = item;
-    m_name->setText(item.fieldName);
+    // Long names are cut so the tag and the other columns keep their place.
+    m_name->setText(m_name->fontMetrics().elidedText(item.fieldName, Qt::ElideRight, 220));
+    m_name->setToolTip(item.fieldName);
     m_custom->setVisible(!item.systemFlag);
     m_type->setText(item.typeName);
     m_required->setText(item.required == 1 ? QStringLiteral("√") : QString());

@@ -28,7 +28,7 @@ signals:
 
 private:
     FieldManagerList_Model::ItemData m_item;
-    OmitLabel *m_name = nullptr;
+    QLabel *m_name = nullptr;
     QLabel *m_custom = nullptr;
     OmitLabel *m_type = nullptr;
     QLabel *m_required = nullptr;

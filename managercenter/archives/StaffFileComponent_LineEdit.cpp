@@ -10,8 +10,9 @@ StaffFileComponent_LineEdit::StaffFileComponent_LineEdit(QWidget *parent) : QWid
 {
     setObjectName(QStringLiteral("StaffFileComponent_LineEdit"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#StaffFileComponent_LineEdit,QLabel{%1}QLineEdit{%2}")
-                      .arg(ArchiveComponents::componentStyle(), ArchiveComponents::inputStyle()));
+    setStyleSheet(QStringLiteral("#StaffFileComponent_LineEdit,QLabel{%1}QLineEdit{border:1px solid rgb(231,231,231);border-radius:4px;padding:0px 6px;"
+                                 "font:13px \"微软雅黑\";background:white;}")
+                      .arg(ArchiveComponents::componentStyle()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);
@@ -23,6 +24,7 @@ StaffFileComponent_LineEdit::StaffFileComponent_LineEdit(QWidget *parent) : QWid
     m_edit->setObjectName(QStringLiteral("lineEdit"));
     m_edit->setFixedHeight(32);
     m_edit->setMaxLength(500);
+    ArchiveComponents::greyPlaceholder(m_edit);
     row->addWidget(m_name);
     row->addWidget(m_edit, 1);
     connect(m_edit, &QLineEdit::textChanged, this, &StaffFileComponent_LineEdit::textChange);
