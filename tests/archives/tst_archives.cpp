@@ -449,7 +449,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("photos");
         QTest::addColumn<int>("tiles");
-        const QString a = "http://img.kvhome.cn/a.jpg", b = "http://img.kvhome.cn/b.jpg";
+        // Addresses on a loopback port that answers nothing: no name lookups.
+        const QString a = "http://127.0.0.1:9/a.jpg", b = "http://127.0.0.1:9/b.jpg";
         QTest::newRow("single keeps the first (<qzt>)") << 0 << a + "<qzt>" + b << QStringList{a} << 1;
         QTest::newRow("single keeps the first (,)") << 0 << a + "," + b << QStringList{a} << 1;
         QTest::newRow("several, comma") << 1 << a + "," + b << QStringList{a, b} << 3;
@@ -483,15 +484,22 @@ private slots:
         QFETCH(int, expected);
         StaffFileComponent_Photos c(flag);
         c.setItemData(field("p", "照片", flag ? "MDPhotoField" : "DDPhotoField",
-                            flag ? QStringLiteral("http://img.kvhome.cn/old.jpg") : QString()));
+                            flag ? m_server.baseUrl() + "img/old.jpg" : QString()));
         const QStringList files{picture("first_long_name_abc.jpg"), picture("second.jpg"), picture("third.jpg")};
         c.addPhotoFiles(files);
         QTRY_COMPARE(c.pendingCount(), 0);
         QCOMPARE(c.photos().size(), expected);
         if (flag == 0)
             QCOMPARE(c.photos().first(), files.first()); // small files pass through uncompressed
-        else
-            QCOMPARE(c.photos().mid(1), files);
+        else {
+            // Results join in the order the compressions finish.
+            QStringList added = c.photos().mid(1);
+            added.sort();
+            QStringList sorted = files;
+            sorted.sort();
+            QCOMPARE(added, sorted);
+            QCOMPARE(c.photos().first(), m_server.baseUrl() + "img/old.jpg");
+        }
         // Deleting a picture that stands twice removes both.
         if (flag == 1) {
             c.setItemData(field("p", "照片", "MDPhotoField", files.at(0) + "<qzt>" + files.at(1) + "<qzt>" + files.at(0)));
@@ -506,7 +514,7 @@ private slots:
         StaffFileComponent_Photos c(1);
         QStringList five;
         for (int i = 0; i < 5; ++i)
-            five << QStringLiteral("http://img.kvhome.cn/%1.jpg").arg(i);
+            five << QStringLiteral("http://127.0.0.1:9/%1.jpg").arg(i);
         c.setItemData(field("p", "照片", "MDPhotoField", five.join(',')));
         QCOMPARE(c.tiles().size(), 6);
         int row = -1, col = -1, span = 0;
@@ -613,14 +621,14 @@ private slots:
         m_server.on("app/upphoto", [&uploads](const FakeServer::Request &r) {
             ++uploads;
             Q_UNUSED(r)
-            return FakeServer::envelope(QJsonValue(), 200, QStringLiteral("img.kvhome.cn/up/%1.jpg").arg(uploads));
+            return FakeServer::envelope(QJsonValue(), 200, QStringLiteral("127.0.0.1:9/up/%1.jpg").arg(uploads));
         });
         m_server.on("p/archives/updatePersonalInfo", FakeServer::envelope(QJsonValue()));
         const QString local = picture("card.jpg");
         Group group;
         group.name = QStringLiteral("个人信息");
         group.groupId = QStringLiteral("sys02");
-        group.items << field("shenfenzhengzhao", "身份证照片", "MDPhotoField", "http://img.kvhome.cn/old.jpg<qzt>" + local)
+        group.items << field("shenfenzhengzhao", "身份证照片", "MDPhotoField", "http://127.0.0.1:9/old.jpg<qzt>" + local)
                     << field("custom_geren", "个人照片", "DDPhotoField", local, 0, false)
                     << field("custom_jiguan", "籍贯", "TextField", "成都", 0, false);
         group.items[2].index = 3;
@@ -636,11 +644,11 @@ private slots:
         const QJsonObject body = bodyOf(m_server.requestsTo("p/archives/updatePersonalInfo").first());
         QCOMPARE(body.value("userid").toInt(), 500001);
         const QString idCards = body.value("shenfenzhengzhao").toString();
-        QVERIFY(idCards.startsWith("http://img.kvhome.cn/old.jpg,http://img.kvhome.cn/up/"));
+        QVERIFY(idCards.startsWith("http://127.0.0.1:9/old.jpg,http://127.0.0.1:9/up/"));
         QCOMPARE(idCards.count(','), 1);
         const QJsonArray custom = body.value("customFields").toArray();
         QCOMPARE(custom.size(), 2);
-        QVERIFY(custom.at(0).toObject().value("value").toString().startsWith("http://img.kvhome.cn/up/"));
+        QVERIFY(custom.at(0).toObject().value("value").toString().startsWith("http://127.0.0.1:9/up/"));
         QCOMPARE(custom.at(1).toObject(), (QJsonObject{{"groupId", "sys01"}, {"fieldCode", "custom_jiguan"},
                                                        {"fieldName", "籍贯"}, {"value", "成都"}, {"index", 3}}));
     }
