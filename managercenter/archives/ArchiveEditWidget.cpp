@@ -163,7 +163,7 @@ bool ArchiveEditWidget::collectPlain(QVariantMap *body, QList<Photo> *photos)
         if (!ArchiveComponents::dataOf(c, &item) || item.groupId.isEmpty())
             continue;
         if (item.required == 1 && item.value.trimmed().isEmpty()) {
-            AlertWidget::warn(QStringLiteral("请填写（%1）信息").arg(item.fieldName));
+            AlertWidget::warn(PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
             return false;
         }
         QString value = item.value;
@@ -197,7 +197,7 @@ bool ArchiveEditWidget::collectRows(QVariantMap *body, QList<Photo> *photos)
             if (!ArchiveComponents::dataOf(c, &item) || item.groupId.isEmpty())
                 continue;
             if (item.required == 1 && item.value.trimmed().isEmpty()) {
-                AlertWidget::warn(QStringLiteral("请填写（%1）信息").arg(item.fieldName));
+                AlertWidget::warn(PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
                 return false;
             }
             QString value = item.value;

@@ -198,10 +198,10 @@ void FieldManagerEditMessageWidget::setData(bool isNew, const FieldGroupId &grou
     m_groupId = groupId.value;
     m_item = FieldManagerList_Model::fromMap(map);
     if (isNew) {
-        m_title->setText(QStringLiteral("新增%1字段").arg(groupName.value));
+        m_title->setText(QStringLiteral("新增%1字段").arg(groupName.value.left(40)));
         return;
     }
-    m_title->setText(QStringLiteral("编辑%1字段").arg(m_item.fieldName));
+    m_title->setText(QStringLiteral("编辑%1字段").arg(m_item.fieldName.left(40)));
     m_name->setText(m_item.fieldName);
     const int index = FieldManagerList_Model::indexOfType(m_item.fieldType);
     if (index >= 0)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 namespace {
 const int kRegistered = [] {
@@ -150,6 +151,13 @@ QString PersonalFileMessage_Model::caption(const QString &fieldName, int require
             .arg(name);
     // Plain text: a name with "<" must not turn the label into rich text.
     return fieldName + suffix + QLatin1Char(' ');
+}
+
+QString PersonalFileMessage_Model::alertText(const QString &plain)
+{
+    if (!Qt::mightBeRichText(plain))
+        return plain;
+    return QStringLiteral("<html>%1</html>").arg(plain.toHtmlEscaped());
 }
 
 QList<QVariantMap> PersonalFileMessage_Model::options(const QString &optionText)

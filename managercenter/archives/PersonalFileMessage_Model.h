@@ -62,6 +62,10 @@ public:
     // The field name as a component caption (escaped for rich text).
     static QString caption(const QString &fieldName, int required, const QString &suffix = QString());
 
+    // Alert text holding server names: shown as typed even when a name looks
+    // like markup (the alert label guesses the format).
+    static QString alertText(const QString &plain);
+
     // The option list of a select field: {"label","value"} maps; empty when
     // the text is not a JSON array.
     static QList<QVariantMap> options(const QString &optionText);

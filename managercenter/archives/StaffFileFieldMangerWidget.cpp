@@ -3,6 +3,7 @@
 #include "AlertWidget.h"
 #include "FieldManagerBigItemView.h"
 #include "PageRequest.h"
+#include "PersonalFileMessage_Model.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -83,9 +84,8 @@ void StaffFileFieldMangerWidget::deleteItem(FieldManagerList_Model::GroupData mo
 {
     auto *alert = new AlertWidget(nullptr);
     alert->setSureButton(QStringLiteral("删除"));
-    // Rich text so a name with "<" or "&" shows as typed.
-    alert->showMessage(QStringLiteral("<html>您确定要删除【%1】中的字段&lt;%2&gt;吗？</html>")
-                           .arg(model.groupName.toHtmlEscaped(), itemModel.fieldName.toHtmlEscaped()),
+    alert->showMessage(PersonalFileMessage_Model::alertText(
+                           QStringLiteral("您确定要删除【%1】中的字段<%2>吗？").arg(model.groupName, itemModel.fieldName)),
                        AlertWidget::Tip, AlertWidget::SureCancel);
     connect(alert, &AlertWidget::sureClick, this, [this, model, itemModel] {
         const QVariantMap body{{QStringLiteral("groupId"), model.groupId}, {QStringLiteral("key"), itemModel.key}};

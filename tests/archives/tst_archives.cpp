@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using Item = PersonalFileMessage_Model::ItemData;
@@ -54,6 +55,16 @@ QString threeOptions()
 {
     return QStringLiteral(R"([{"label":"销售岗","value":"10001"},{"label":"管理岗","value":"10002"},)"
                           R"({"label":"职能岗","value":"10003"}])");
+}
+
+// What a label of automatic format shows for a text.
+QString shown(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
 }
 
 QJsonObject bodyOf(const FakeServer::Request &r)
@@ -372,7 +383,7 @@ private slots:
         page.staffContent()->blocks().first()->rows().first()->deleteButton()->click();
         QVERIFY(m_probe->waitForAlerts(2));
         // The name shows as typed, not as markup.
-        QVERIFY(m_probe->alertTexts().first().contains(QStringLiteral("&lt;b&gt;籍贯")));
+        QCOMPARE(shown(m_probe->alertTexts().first()), QStringLiteral("您确定要删除【个人信息】中的字段<<b>籍贯</b>>吗？"));
         QCOMPARE(m_probe->alertTexts().at(1), QStringLiteral("删除字段成功！"));
         const QJsonObject body = bodyOf(m_server.requestsTo("archives/customFieldSetting/deleteFieldWithContact").first());
         QCOMPARE(body, (QJsonObject{{"groupId", "sys02"}, {"key", "k5"}}));
@@ -609,6 +620,14 @@ private slots:
         editor.saveData();
         QVERIFY(m_probe->waitForAlerts(1));
         QCOMPARE(m_probe->alertTexts(), QStringList{QStringLiteral("请填写（性别）信息")});
+
+        // A name that looks like markup is shown as typed.
+        group.items[1].fieldName = QStringLiteral("<b>性别</b>");
+        editor.setData(group, 7);
+        m_probe->clear();
+        editor.saveData();
+        QVERIFY(m_probe->waitForAlerts(1));
+        QCOMPARE(shown(m_probe->alertTexts().first()), QStringLiteral("请填写（<b>性别</b>）信息"));
         QTest::qWait(50);
         QCOMPARE(m_server.requests().size(), 0);
     }
