@@ -153,6 +153,17 @@ QString PersonalFileMessage_Model::caption(const QString &fieldName, int require
     return fieldName + suffix + QLatin1Char(' ');
 }
 
+QString PersonalFileMessage_Model::displayText(const ItemData &item)
+{
+    if (item.fieldType != QLatin1String("DDSelectField"))
+        return item.value;
+    for (const QVariantMap &o : options(item.optionText)) {
+        if (o.value(QStringLiteral("value")).toString() == item.value)
+            return o.value(QStringLiteral("label")).toString();
+    }
+    return QString();
+}
+
 QString PersonalFileMessage_Model::alertText(const QString &plain)
 {
     if (!Qt::mightBeRichText(plain))

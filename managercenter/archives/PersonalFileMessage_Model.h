@@ -62,6 +62,10 @@ public:
     // The field name as a component caption (escaped for rich text).
     static QString caption(const QString &fieldName, int required, const QString &suffix = QString());
 
+    // A value as the archive pages show it: a select field's option caption
+    // (empty when the value matches none), pictures as a list elsewhere.
+    static QString displayText(const ItemData &item);
+
     // Alert text holding server names: shown as typed even when a name looks
     // like markup (the alert label guesses the format).
     static QString alertText(const QString &plain);

@@ -416,6 +416,9 @@ private slots:
         QCOMPARE(box.itemData().value, value);
         QCOMPARE(box.comboBox()->currentText(), shown);
 
+        // The archive pages show the same caption.
+        QCOMPARE(PersonalFileMessage_Model::displayText(box.itemData()), shown);
+
         // Picking the last option stores its value; the empty entry clears.
         box.comboBox()->setCurrentIndex(box.comboBox()->count() - 1);
         box.comboboxChange();
