@@ -3,6 +3,7 @@
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
+#include "HouseDetailWindow.h"
 #include "ManagerModule.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_heyanAction, &QAction::triggered, this, &MainWindow::openCompanyHeyan);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     connect(CommonSignalTool::Instance(), &CommonSignalTool::lostLogin, this, [this] { onLostLogin(); });
+
+    HouseDetailWindow::listen(this);
 
     DataCenter::KVTabBar = m_tabs;
     DataCenter::MainWindowWidget = this;

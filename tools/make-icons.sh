@@ -119,6 +119,11 @@ icon diaoYuLogs.png 28 28 "fill none stroke $BLUE stroke-width 2 stroke-linecap 
   line 14,3 14,17 path 'M 14,17 C 14,25 5,25 5,18' polyline 5,18 3,21 line 5,18 8,20
   circle 14,3 14,1.8"
 
+# Date buttons of the log pages: a small calendar.
+icon icon_calendar.png 16 16 "fill none stroke $GREY stroke-width 1.3 stroke-linejoin round
+  roundrectangle 2,3.5 14,14 1.5,1.5 line 2,6.8 14,6.8 stroke-linecap round line 5,2 5,4.8 line 11,2 11,4.8
+  fill $GREY stroke none rectangle 4.6,8.8 6.4,10.4 rectangle 7.2,8.8 9,10.4 rectangle 9.8,8.8 11.6,10.4"
+
 # The resource list: every PNG here, under the prefix "/res".
 {
   echo '<RCC>'

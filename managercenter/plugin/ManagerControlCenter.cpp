@@ -6,9 +6,11 @@
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
+#include "DiaoYuLogListWidget.h"
 #include "EditManagerMessageWidget.h"
 #include "FieldManagerEditMessageWidget.h"
 #include "FieldManagerStackWidget.h"
+#include "LogListWidget.h"
 #include "ManagerMainPageWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
@@ -182,16 +184,14 @@ QWidget *ManagerControlCenter::buildFieldManagerPage(QWidget *parent)
 
 QWidget *ManagerControlCenter::buildLogPage(QWidget *parent)
 {
-    // The operation log joins here; showSelfDiaoYuLogs opens the fishing log.
-    Q_UNUSED(parent)
-    return nullptr;
+    auto *page = new LogListWidget(parent);
+    connect(page, &LogListWidget::showSelfDiaoYuLogs, this, &ManagerControlCenter::loadDiaoYuLog);
+    return page;
 }
 
 QWidget *ManagerControlCenter::buildDiaoYuLogPage(QWidget *parent)
 {
-    // The fishing log joins here.
-    Q_UNUSED(parent)
-    return nullptr;
+    return new DiaoYuLogListWidget(parent);
 }
 
 // --- overlay builders ----------------------------------------------------
