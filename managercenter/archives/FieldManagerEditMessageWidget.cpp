@@ -244,7 +244,8 @@ void FieldManagerEditMessageWidget::setReadOnly(const QString &fieldType)
     // overwrite the field, so a type we do not know is shown only.
     m_editable = false;
     m_combo->hide();
-    m_typeNote->setText(QStringLiteral("该字段的类型（%1）暂不支持在此编辑，仅供查看").arg(fieldType.left(40)));
+    const QString shownType = m_item.typeName.isEmpty() ? fieldType : m_item.typeName;
+    m_typeNote->setText(QStringLiteral("该字段的类型（%1）暂不支持在此编辑，仅供查看").arg(shownType.left(40)));
     m_typeNote->show();
     m_name->setEnabled(false);
     m_tipRow->hide();

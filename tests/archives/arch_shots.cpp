@@ -94,6 +94,23 @@ int main(int argc, char **argv)
     host.grab().save(out + QStringLiteral("/field-editor-select.png"));
     editor->deleteLater();
 
+    // A field of a type the editor does not know opens for reading only.
+    QVariantMap unknown;
+    for (const auto &g : page->staffContent()->groups()) {
+        for (const auto &f : g.fieldList) {
+            if (unknown.isEmpty() && FieldManagerList_Model::indexOfType(f.fieldType) < 0)
+                unknown = FieldManagerList_Model::toMap(f);
+        }
+    }
+    auto *reader = new FieldManagerEditMessageWidget(0, &host);
+    reader->resize(host.size());
+    reader->setData(false, FieldGroupId(unknown.value("groupId").toString()), FieldGroupName(QStringLiteral("个人信息")),
+                    unknown);
+    reader->show();
+    wait(1500);
+    host.grab().save(out + QStringLiteral("/field-editor-unknown-type.png"));
+    reader->deleteLater();
+
     auto *adder = new FieldManagerEditMessageWidget(0, &host);
     adder->resize(host.size());
     adder->setData(true, FieldGroupId(QStringLiteral("sys02")), FieldGroupName(QStringLiteral("个人信息")), {});
