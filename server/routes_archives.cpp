@@ -119,7 +119,8 @@ QList<Field> fieldsOf(Db &db, int kind, qint64 company, const QString &groupId)
 {
     QList<Field> out;
     for (const QVariantMap &r :
-         db.query(QStringLiteral("SELECT * FROM archive_fields WHERE kind=? AND company_id=? AND group_id=? ORDER BY sort, id"),
+         db.query(QStringLiteral(
+                      "SELECT * FROM archive_fields WHERE kind=? AND company_id=? AND group_id=? ORDER BY sort, id"),
                   {kind, company, groupId}))
         out << fieldOf(r);
     return out;
@@ -193,12 +194,11 @@ bool ownerInCompany(Db &db, int kind, qint64 company, qint64 owner)
     if (owner <= 0)
         return false;
     if (kind == Staff)
-        return db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE yonghuid=? AND company_id=?"), {owner, company})
-                   .toInt()
-            > 0;
+        return db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE yonghuid=? AND company_id=?"),
+                        {owner, company})
+                   .toInt() > 0;
     return db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE id=? AND company_id=?"), {owner, company})
-               .toInt()
-        > 0;
+               .toInt() > 0;
 }
 
 qint64 ownerParam(const QVariantMap &p, const QStringList &names)
@@ -290,7 +290,9 @@ QList<SaveRoute> saveRoutes()
     return {
         {"/p/archives/updateJobInfoV2", Staff, {QStringLiteral("sys01")}},
         {"/p/archives/updatePersonalInfo", Staff, {QStringLiteral("sys02")}},
-        {"/p/empProfile/updateRosterInfo", Staff, {QStringLiteral("sys03"), QStringLiteral("sys06"), QStringLiteral("sys07")}},
+        {"/p/empProfile/updateRosterInfo",
+         Staff,
+         {QStringLiteral("sys03"), QStringLiteral("sys06"), QStringLiteral("sys07")}},
         {"/p/archives/updateBankInfo", Staff, {QStringLiteral("sys04")}},
         {"/p/archives/updateContractInfo", Staff, {QStringLiteral("sys05")}},
         {"/p/archives/updateMaterialInfo", Staff, {QStringLiteral("sys08")}},
@@ -332,8 +334,7 @@ void save(ServerContext &ctx, const SaveRoute &route, const httplib::Request &re
         const bool combination = db.value(QStringLiteral("SELECT combination FROM archive_groups WHERE kind=? AND "
                                                          "company_id=? AND group_id=?"),
                                           {kind, s.companyId, groupId})
-                                     .toInt()
-            == 1;
+                                     .toInt() == 1;
         if (!route.groups.contains(groupId) || !combination) {
             api::fail(res, 500, QStringLiteral("分组不正确！"));
             return;
@@ -430,26 +431,29 @@ QString checkOptions(const QString &type, const QString &optionText)
 void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
 {
     const std::string base = prefix.toStdString();
-    api::getAndPost(ctx, (base + "getFieldListV2").c_str(), [&ctx, kind](const httplib::Request &req, httplib::Response &res) {
-        Session s;
-        if (!api::requireSession(ctx, req, res, s))
-            return;
-        Db &db = *ctx.db;
-        QJsonArray groups;
-        for (const QVariantMap &g : db.query(QStringLiteral("SELECT * FROM archive_groups WHERE kind=? AND company_id=? "
-                                                            "ORDER BY sort"),
-                                             {kind, s.companyId})) {
-            const QString groupId = g.value(QStringLiteral("group_id")).toString();
-            QJsonArray list;
-            for (const Field &f : fieldsOf(db, kind, s.companyId, groupId))
-                list.append(fieldJson(f));
-            groups.append(QJsonObject{{QStringLiteral("groupName"), g.value(QStringLiteral("name")).toString()},
-                                      {QStringLiteral("groupId"), groupId},
-                                      {QStringLiteral("fieldadd"), g.value(QStringLiteral("fieldadd")).toInt() == 1},
-                                      {QStringLiteral("fieldList"), list}});
-        }
-        api::ok(res, groups);
-    });
+    api::getAndPost(
+        ctx, (base + "getFieldListV2").c_str(), [&ctx, kind](const httplib::Request &req, httplib::Response &res) {
+            Session s;
+            if (!api::requireSession(ctx, req, res, s))
+                return;
+            Db &db = *ctx.db;
+            QJsonArray groups;
+            for (const QVariantMap &g :
+                 db.query(QStringLiteral("SELECT * FROM archive_groups WHERE kind=? AND company_id=? "
+                                         "ORDER BY sort"),
+                          {kind, s.companyId})) {
+                const QString groupId = g.value(QStringLiteral("group_id")).toString();
+                QJsonArray list;
+                for (const Field &f : fieldsOf(db, kind, s.companyId, groupId))
+                    list.append(fieldJson(f));
+                groups.append(
+                    QJsonObject{{QStringLiteral("groupName"), g.value(QStringLiteral("name")).toString()},
+                                {QStringLiteral("groupId"), groupId},
+                                {QStringLiteral("fieldadd"), g.value(QStringLiteral("fieldadd")).toInt() == 1},
+                                {QStringLiteral("fieldList"), list}});
+            }
+            api::ok(res, groups);
+        });
 
     // Shared checks of the three writes: a manager, a JSON body, a group of
     // the company.
@@ -473,25 +477,26 @@ void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
         }
         w.body = json.toObject().toVariantMap();
         w.groupId = w.body.value(QStringLiteral("groupId")).toString();
-        if (ctx.db->value(QStringLiteral("SELECT COUNT(*) FROM archive_groups WHERE kind=? AND company_id=? AND group_id=?"),
-                          {kind, w.s.companyId, w.groupId})
-                .toInt()
-            == 0) {
+        if (ctx.db
+                ->value(
+                    QStringLiteral("SELECT COUNT(*) FROM archive_groups WHERE kind=? AND company_id=? AND group_id=?"),
+                    {kind, w.s.companyId, w.groupId})
+                .toInt() == 0) {
             api::fail(res, 500, QStringLiteral("分组不存在！"));
             return false;
         }
         return true;
     };
     auto nameTaken = [&ctx, kind](const Write &w, const QString &name, const QString &exceptKey) {
-        return ctx.db->value(QStringLiteral("SELECT COUNT(*) FROM archive_fields WHERE kind=? AND company_id=? AND "
-                                            "group_id=? AND field_name=? AND field_key<>?"),
-                             {kind, w.s.companyId, w.groupId, name, exceptKey})
-                   .toInt()
-            > 0;
+        return ctx.db
+                   ->value(QStringLiteral("SELECT COUNT(*) FROM archive_fields WHERE kind=? AND company_id=? AND "
+                                          "group_id=? AND field_name=? AND field_key<>?"),
+                           {kind, w.s.companyId, w.groupId, name, exceptKey})
+                   .toInt() > 0;
     };
 
     ctx.http->Post((base + "addFieldWithContact").c_str(), [&ctx, kind, begin, nameTaken](const httplib::Request &req,
-                                                                                         httplib::Response &res) {
+                                                                                          httplib::Response &res) {
         Write w;
         if (!begin(req, res, w))
             return;
@@ -499,8 +504,7 @@ void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
         std::lock_guard<std::recursive_mutex> lock(db.mutex());
         if (db.value(QStringLiteral("SELECT fieldadd FROM archive_groups WHERE kind=? AND company_id=? AND group_id=?"),
                      {kind, w.s.companyId, w.groupId})
-                .toInt()
-            != 1) {
+                .toInt() != 1) {
             api::fail(res, 500, QStringLiteral("该分组不能添加字段！"));
             return;
         }
@@ -538,8 +542,8 @@ void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
         api::ok(res, QJsonValue::Null, QStringLiteral("添加成功"));
     });
 
-    ctx.http->Post((base + "updateFieldWithContact").c_str(), [&ctx, kind, begin, nameTaken](const httplib::Request &req,
-                                                                                            httplib::Response &res) {
+    ctx.http->Post((base + "updateFieldWithContact").c_str(), [&ctx, kind, begin, nameTaken](
+                                                                  const httplib::Request &req, httplib::Response &res) {
         Write w;
         if (!begin(req, res, w))
             return;
@@ -592,7 +596,7 @@ void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
     });
 
     ctx.http->Post((base + "deleteFieldWithContact").c_str(), [&ctx, kind, begin](const httplib::Request &req,
-                                                                                httplib::Response &res) {
+                                                                                  httplib::Response &res) {
         Write w;
         if (!begin(req, res, w))
             return;
@@ -612,8 +616,8 @@ void catalogueRoutes(ServerContext &ctx, int kind, const QString &prefix)
         }
         db.transaction([&] {
             return db.exec(QStringLiteral("DELETE FROM archive_values WHERE kind=? AND company_id=? AND field_code=?"),
-                           {kind, w.s.companyId, row.value(QStringLiteral("field_code"))})
-                && db.exec(QStringLiteral("DELETE FROM archive_fields WHERE kind=? AND company_id=? AND field_key=?"),
+                           {kind, w.s.companyId, row.value(QStringLiteral("field_code"))}) &&
+                   db.exec(QStringLiteral("DELETE FROM archive_fields WHERE kind=? AND company_id=? AND field_key=?"),
                            {kind, w.s.companyId, key});
         });
         api::ok(res, QJsonValue::Null, QStringLiteral("删除成功"));
@@ -634,7 +638,8 @@ void routes(ServerContext &ctx)
             const qint64 owner = kind == Staff ? ownerParam(p, {QStringLiteral("userid")})
                                                : ownerParam(p, {QStringLiteral("deptId"), QStringLiteral("deptid")});
             if (!ownerInCompany(*ctx.db, kind, s.companyId, owner)) {
-                api::fail(res, 500, kind == Staff ? QStringLiteral("该员工不在您的公司！") : QStringLiteral("部门不存在！"));
+                api::fail(res, 500,
+                          kind == Staff ? QStringLiteral("该员工不在您的公司！") : QStringLiteral("部门不存在！"));
                 return;
             }
             if (!mayReach(*ctx.db, s, kind, owner, false)) {
@@ -648,18 +653,20 @@ void routes(ServerContext &ctx)
     api::getAndPost(ctx, "/omp/archives/getRosterInfo", reader(Dept));
 
     for (const SaveRoute &r : saveRoutes()) {
-        ctx.http->Post(r.path, [&ctx, r](const httplib::Request &req, httplib::Response &res) { save(ctx, r, req, res); });
+        ctx.http->Post(r.path,
+                       [&ctx, r](const httplib::Request &req, httplib::Response &res) { save(ctx, r, req, res); });
     }
 
-    ctx.http->Get(R"(/static/archives/([A-Za-z0-9_]+\.png))", [&ctx](const httplib::Request &req, httplib::Response &res) {
-        QFile f(assetDir(ctx) + QLatin1Char('/') + QString::fromStdString(req.matches[1].str()));
-        if (!f.open(QIODevice::ReadOnly)) {
-            res.status = 404;
-            return;
-        }
-        const QByteArray bytes = f.readAll();
-        res.set_content(bytes.constData(), size_t(bytes.size()), "image/png");
-    });
+    ctx.http->Get(R"(/static/archives/([A-Za-z0-9_]+\.png))",
+                  [&ctx](const httplib::Request &req, httplib::Response &res) {
+                      QFile f(assetDir(ctx) + QLatin1Char('/') + QString::fromStdString(req.matches[1].str()));
+                      if (!f.open(QIODevice::ReadOnly)) {
+                          res.status = 404;
+                          return;
+                      }
+                      const QByteArray bytes = f.readAll();
+                      res.set_content(bytes.constData(), size_t(bytes.size()), "image/png");
+                  });
 }
 KV_SERVER_ROUTES(routes)
 
@@ -690,7 +697,11 @@ QImage card(const QColor &accent, int variant)
 void writeAssets(const ServerContext &ctx)
 {
     QDir().mkpath(assetDir(ctx));
-    const struct { const char *name; QColor color; } pics[] = {
+    const struct
+    {
+        const char *name;
+        QColor color;
+    } pics[] = {
         {"idcard_front.png", QColor(12, 147, 237)}, {"idcard_back.png", QColor(46, 184, 114)},
         {"contract1.png", QColor(190, 60, 50)},     {"contract2.png", QColor(255, 153, 51)},
         {"storefront.png", QColor(120, 90, 200)},   {"licence.png", QColor(200, 60, 120)},
@@ -708,7 +719,8 @@ QString options(const QStringList &labels)
 {
     QJsonArray a;
     for (int i = 0; i < labels.size(); ++i)
-        a.append(QJsonObject{{QStringLiteral("label"), labels.at(i)}, {QStringLiteral("value"), QString::number(10001 + i)}});
+        a.append(QJsonObject{{QStringLiteral("label"), labels.at(i)},
+                             {QStringLiteral("value"), QString::number(10001 + i)}});
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
@@ -735,13 +747,19 @@ struct SeedGroup
 QList<SeedGroup> staffCatalogue()
 {
     return {
-        {"sys01", "岗位信息", true, false,
+        {"sys01",
+         "岗位信息",
+         true,
+         false,
          {{"gonghao", "工号", "TextField", "请输入员工工号", 0, true, false},
           {"gangwei", "岗位类别", "DDSelectField", "销售岗 管理岗 职能岗", 1, true, true},
           {"ruzhiriqi", "入职日期", "DDDateField", "", 1, true, false},
           {"zhuanzhengriqi", "转正日期", "DDDateField", "", 0, true, false},
           {"custom_gongzuodidian", "工作地点", "TextField", "如：春熙路店", 0, false, true}}},
-        {"sys02", "个人信息", true, false,
+        {"sys02",
+         "个人信息",
+         true,
+         false,
          {{"shenfenzheng", "身份证号", "TextField", "请输入18位身份证号", 1, true, false},
           {"xingbie", "性别", "DDSelectField", "男 女", 1, true, false},
           {"chushengriqi", "出生日期", "DDDateField", "", 0, true, false},
@@ -751,30 +769,48 @@ QList<SeedGroup> staffCatalogue()
           {"custom_hunyin", "婚姻状况", "DDSelectField", "未婚 已婚 离异", 0, false, true},
           {"custom_jiguan", "籍贯", "TextField", "省市县", 0, false, true},
           {"custom_geren", "个人照片", "DDPhotoField", "", 0, false, true}}},
-        {"sys03", "教育经历", true, true,
+        {"sys03",
+         "教育经历",
+         true,
+         true,
          {{"xuexiao", "学校名称", "TextField", "", 1, true, false},
           {"zhuanye", "所学专业", "TextField", "", 0, true, false},
           {"biyeriqi", "毕业日期", "DDDateField", "", 0, true, false},
           {"biyezhengshu", "毕业证书", "DDPhotoField", "", 0, true, false}}},
-        {"sys04", "银行卡信息", false, false,
+        {"sys04",
+         "银行卡信息",
+         false,
+         false,
          {{"kaihuhang", "开户银行", "TextField", "如：中国银行成都分行", 1, true, false},
           {"yinhangka", "银行卡号", "TextField", "", 1, true, false},
           {"yinhangkazhao", "银行卡照片", "DDPhotoField", "", 0, true, false}}},
-        {"sys05", "合同信息", true, true,
+        {"sys05",
+         "合同信息",
+         true,
+         true,
          {{"hetongbianhao", "合同编号", "TextField", "", 1, true, false},
           {"hetongleixing", "合同类型", "DDSelectField", "劳动合同 劳务合同 实习协议", 1, true, true},
           {"kaishiriqi", "开始日期", "DDDateField", "", 0, true, false},
           {"jieshuriqi", "结束日期", "DDDateField", "", 0, true, false},
           {"hetongzhaopian", "合同照片", "MDPhotoField", "", 0, true, false}}},
-        {"sys06", "工作经历", true, true,
+        {"sys06",
+         "工作经历",
+         true,
+         true,
          {{"gongsi", "公司名称", "TextField", "", 1, true, false},
           {"zhiwei", "担任职位", "TextField", "", 0, true, false},
           {"lizhiriqi", "离职日期", "DDDateField", "", 0, true, false}}},
-        {"sys07", "紧急联系人", false, true,
+        {"sys07",
+         "紧急联系人",
+         false,
+         true,
          {{"lianxiren", "联系人", "TextField", "", 1, true, false},
           {"guanxi", "关系", "DDSelectField", "父母 配偶 子女 朋友", 0, true, false},
           {"lianxidianhua", "联系电话", "TextField", "", 1, true, false}}},
-        {"sys08", "材料附件", true, false,
+        {"sys08",
+         "材料附件",
+         true,
+         false,
          {{"tijianbaogao", "体检报告", "MDPhotoField", "", 0, true, false},
           {"lizhizhengming", "离职证明", "DDPhotoField", "", 0, true, false},
           {"custom_xuewei", "学位证书", "MDPhotoField", "", 0, false, true}}},
@@ -784,37 +820,57 @@ QList<SeedGroup> staffCatalogue()
 QList<SeedGroup> deptCatalogue()
 {
     return {
-        {"sys01", "门店信息", true, false,
+        {"sys01",
+         "门店信息",
+         true,
+         false,
          {{"mendianbianhao", "门店编号", "TextField", "", 1, true, false},
           {"mendianleixing", "门店类型", "DDSelectField", "直营店 加盟店", 1, true, false},
           {"kaiyeriqi", "开业日期", "DDDateField", "", 0, true, false},
           {"mentouzhao", "门头照片", "MDPhotoField", "", 0, true, false},
           {"custom_mianji", "门店面积", "TextField", "单位：平方米", 0, false, true}}},
-        {"sys02", "财务信息", true, false,
+        {"sys02",
+         "财务信息",
+         true,
+         false,
          {{"kaihuhang", "开户银行", "TextField", "", 0, true, false},
           {"zhanghao", "收款账号", "TextField", "", 0, true, false},
           {"custom_fukuan", "付款方式", "DDSelectField", "月付 季付 年付", 0, false, true}}},
-        {"sys03", "租赁合同", true, true,
+        {"sys03",
+         "租赁合同",
+         true,
+         true,
          {{"zulinbianhao", "合同编号", "TextField", "", 1, true, false},
           {"qizuriqi", "起租日期", "DDDateField", "", 0, true, false},
           {"daoqiriqi", "到期日期", "DDDateField", "", 0, true, false},
           {"zulinzhaopian", "合同照片", "MDPhotoField", "", 0, true, false}}},
-        {"sys04", "资料附件", true, false,
+        {"sys04",
+         "资料附件",
+         true,
+         false,
          {{"yingyezhizhao", "营业执照", "DDPhotoField", "", 0, true, false},
           {"qitaziliao", "其他资料", "MDPhotoField", "", 0, true, false}}},
-        {"sys05", "加盟信息", true, false,
+        {"sys05",
+         "加盟信息",
+         true,
+         false,
          {{"jiamengshang", "加盟商", "TextField", "", 0, true, false},
           {"jiamengriqi", "加盟日期", "DDDateField", "", 0, true, false},
           {"jiamengdengji", "加盟等级", "DDSelectField", "A级 B级 C级", 0, true, true}}},
-        {"sys06", "装修记录", true, true,
+        {"sys06",
+         "装修记录",
+         true,
+         true,
          {{"zhuangxiuriqi", "装修日期", "DDDateField", "", 0, true, false},
           {"zhuangxiuneirong", "装修内容", "TextField", "", 0, true, false},
           {"zhuangxiuzhao", "装修照片", "MDPhotoField", "", 0, true, false}}},
-        {"sys07", "消防检查", false, true,
+        {"sys07",
+         "消防检查",
+         false,
+         true,
          {{"jianchariqi", "检查日期", "DDDateField", "", 0, true, false},
           {"jianchajieguo", "检查结果", "DDSelectField", "合格 整改", 0, true, false}}},
-        {"sys08", "证照年检", false, false,
-         {{"nianjianriqi", "年检日期", "DDDateField", "", 0, true, false}}},
+        {"sys08", "证照年检", false, false, {{"nianjianriqi", "年检日期", "DDDateField", "", 0, true, false}}},
     };
 }
 
@@ -833,13 +889,14 @@ void seedCatalogue(Db &db, int kind, qint64 company, const QList<SeedGroup> &gro
                 optionText = options(QString::fromUtf8(f.options).split(QLatin1Char(' ')));
             else if (type == QLatin1String("TextField"))
                 optionText = QString::fromUtf8(f.options);
-            db.exec(QStringLiteral("INSERT INTO archive_fields(kind,company_id,group_id,field_key,field_code,field_name,"
-                                   "field_type,option_text,required,system_flag,modify_options,sort) "
-                                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {kind, company, QLatin1String(g.id), QStringLiteral("k%1_%2_%3").arg(kind).arg(QLatin1String(g.id),
-                                                                                              QLatin1String(f.code)),
-                     QLatin1String(f.code), QString::fromUtf8(f.name), type, optionText, f.required, f.system ? 1 : 0,
-                     f.modifyOptions ? 1 : 0, ++fieldSort});
+            db.exec(
+                QStringLiteral("INSERT INTO archive_fields(kind,company_id,group_id,field_key,field_code,field_name,"
+                               "field_type,option_text,required,system_flag,modify_options,sort) "
+                               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {kind, company, QLatin1String(g.id),
+                 QStringLiteral("k%1_%2_%3").arg(kind).arg(QLatin1String(g.id), QLatin1String(f.code)),
+                 QLatin1String(f.code), QString::fromUtf8(f.name), type, optionText, f.required, f.system ? 1 : 0,
+                 f.modifyOptions ? 1 : 0, ++fieldSort});
         }
     }
 }
@@ -905,8 +962,8 @@ void seed(ServerContext &ctx, bool fresh)
         setValue(db, Staff, who, "gangwei", QStringLiteral("1000%1").arg(1 + i % 3));
         setValue(db, Staff, who, "ruzhiriqi", QStringLiteral("2023-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')));
     }
-    const qint64 store = db.value(QStringLiteral("SELECT MIN(id) FROM departments WHERE company_id=?"), {demo::CompanyId})
-                             .toLongLong();
+    const qint64 store =
+        db.value(QStringLiteral("SELECT MIN(id) FROM departments WHERE company_id=?"), {demo::CompanyId}).toLongLong();
     setValue(db, Dept, store, "mendianbianhao", QStringLiteral("MD-001"));
     setValue(db, Dept, store, "mendianleixing", QStringLiteral("10001"));
     setValue(db, Dept, store, "kaiyeriqi", QStringLiteral("2018-08-08"));

@@ -32,12 +32,12 @@ ArchiveEditWidget::ArchiveEditWidget(ArchiveKind kind, bool combination, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea{border:0px;background:white;}"
-        "QScrollBar:vertical{width:4px;background:transparent;margin:0px;}"
-        "QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:20px;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{border:0px;background:white;}"
+                       "QScrollBar:vertical{width:4px;background:transparent;margin:0px;}"
+                       "QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:20px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("scrollContent"));
     content->setStyleSheet(QStringLiteral("#scrollContent{background:white;}"));
@@ -163,7 +163,8 @@ bool ArchiveEditWidget::collectPlain(QVariantMap *body, QList<Photo> *photos)
         if (!ArchiveComponents::dataOf(c, &item) || item.groupId.isEmpty())
             continue;
         if (item.required == 1 && item.value.trimmed().isEmpty()) {
-            AlertWidget::warn(PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
+            AlertWidget::warn(
+                PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
             return false;
         }
         QString value = item.value;
@@ -197,7 +198,8 @@ bool ArchiveEditWidget::collectRows(QVariantMap *body, QList<Photo> *photos)
             if (!ArchiveComponents::dataOf(c, &item) || item.groupId.isEmpty())
                 continue;
             if (item.required == 1 && item.value.trimmed().isEmpty()) {
-                AlertWidget::warn(PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
+                AlertWidget::warn(
+                    PersonalFileMessage_Model::alertText(QStringLiteral("请填写（%1）信息").arg(item.fieldName)));
                 return false;
             }
             QString value = item.value;
@@ -306,7 +308,8 @@ void ArchiveEditWidget::realSubmitData(QVariantMap map)
         m_cover = WaitingOverlay::show(this, true, QString());
     connect(request, &NetRequestObjecet::loadSuccess, this, [this] { emit modifySuccess(); });
     connect(request, &NetRequestObjecet::loadFinish, this, [this] { endBusy(); });
-    request->request(url, map, NetRequestObjecet::Post, NetRequestObjecet::Json, m_kind == PersonalFileMessage_Model::DeptArchive);
+    request->request(url, map, NetRequestObjecet::Post, NetRequestObjecet::Json,
+                     m_kind == PersonalFileMessage_Model::DeptArchive);
 }
 
 void ArchiveEditWidget::endBusy()

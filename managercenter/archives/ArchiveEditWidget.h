@@ -46,8 +46,8 @@ public:
     // then the caller's cue to reload the archive.
     static ArchiveEditWidget *create(ArchiveKind kind, const PersonalFileMessage_Model::GroupData &group, int ownerId,
                                      QWidget *parent = nullptr);
-    static CommonAddWidget *openDialog(ArchiveKind kind, const PersonalFileMessage_Model::GroupData &group,
-                                       int ownerId, ArchiveEditWidget **editor = nullptr);
+    static CommonAddWidget *openDialog(ArchiveKind kind, const PersonalFileMessage_Model::GroupData &group, int ownerId,
+                                       ArchiveEditWidget **editor = nullptr);
 
 signals:
     void modifySuccess();
@@ -65,9 +65,9 @@ private:
     // Where an uploaded picture's address goes back into the body.
     struct PictureTarget
     {
-        int row = -1;          // record row, -1 in a plain group
-        QString fieldCode;     // system member or record member
-        int customIndex = -1;  // entry of "customFields"
+        int row = -1;         // record row, -1 in a plain group
+        QString fieldCode;    // system member or record member
+        int customIndex = -1; // entry of "customFields"
     };
 
     void buildPlain(const QList<PersonalFileMessage_Model::ItemData> &items);
@@ -101,7 +101,9 @@ class StaffFileMessageEditWidget : public ArchiveEditWidget
     Q_OBJECT
 public:
     explicit StaffFileMessageEditWidget(QWidget *parent = nullptr)
-        : ArchiveEditWidget(PersonalFileMessage_Model::StaffArchive, false, parent) {}
+        : ArchiveEditWidget(PersonalFileMessage_Model::StaffArchive, false, parent)
+    {
+    }
 };
 
 class StaffFileCombinationMessageEditWidget : public ArchiveEditWidget
@@ -109,7 +111,9 @@ class StaffFileCombinationMessageEditWidget : public ArchiveEditWidget
     Q_OBJECT
 public:
     explicit StaffFileCombinationMessageEditWidget(QWidget *parent = nullptr)
-        : ArchiveEditWidget(PersonalFileMessage_Model::StaffArchive, true, parent) {}
+        : ArchiveEditWidget(PersonalFileMessage_Model::StaffArchive, true, parent)
+    {
+    }
 };
 
 class DeptFileMessageEditWidget : public ArchiveEditWidget
@@ -117,7 +121,9 @@ class DeptFileMessageEditWidget : public ArchiveEditWidget
     Q_OBJECT
 public:
     explicit DeptFileMessageEditWidget(QWidget *parent = nullptr)
-        : ArchiveEditWidget(PersonalFileMessage_Model::DeptArchive, false, parent) {}
+        : ArchiveEditWidget(PersonalFileMessage_Model::DeptArchive, false, parent)
+    {
+    }
 };
 
 class DeptFileCombinationMessageEditWidget : public ArchiveEditWidget
@@ -125,5 +131,7 @@ class DeptFileCombinationMessageEditWidget : public ArchiveEditWidget
     Q_OBJECT
 public:
     explicit DeptFileCombinationMessageEditWidget(QWidget *parent = nullptr)
-        : ArchiveEditWidget(PersonalFileMessage_Model::DeptArchive, true, parent) {}
+        : ArchiveEditWidget(PersonalFileMessage_Model::DeptArchive, true, parent)
+    {
+    }
 };

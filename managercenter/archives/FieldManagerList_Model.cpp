@@ -32,11 +32,16 @@ bool flag(const QVariant &v)
 QVariantMap FieldManagerList_Model::toMap(const ItemData &item)
 {
     Q_UNUSED(kRegistered)
-    return {{QStringLiteral("fieldName"), item.fieldName},   {QStringLiteral("fieldType"), item.fieldType},
-            {QStringLiteral("groupId"), item.groupId},       {QStringLiteral("typeName"), item.typeName},
-            {QStringLiteral("optionText"), item.optionText}, {QStringLiteral("fieldCode"), item.fieldCode},
-            {QStringLiteral("key"), item.key},               {QStringLiteral("required"), item.required},
-            {QStringLiteral("systemFlag"), item.systemFlag}, {QStringLiteral("modifyOptions"), item.modifyOptions}};
+    return {{QStringLiteral("fieldName"), item.fieldName},
+            {QStringLiteral("fieldType"), item.fieldType},
+            {QStringLiteral("groupId"), item.groupId},
+            {QStringLiteral("typeName"), item.typeName},
+            {QStringLiteral("optionText"), item.optionText},
+            {QStringLiteral("fieldCode"), item.fieldCode},
+            {QStringLiteral("key"), item.key},
+            {QStringLiteral("required"), item.required},
+            {QStringLiteral("systemFlag"), item.systemFlag},
+            {QStringLiteral("modifyOptions"), item.modifyOptions}};
 }
 
 FieldManagerList_Model::ItemData FieldManagerList_Model::fromMap(const QVariantMap &map)

@@ -92,8 +92,9 @@ void FieldManagerStackWidget::setCurrentIndex(int index)
     label->setStyleSheet(selectedStyle());
     if (!content) {
         content = new StaffFileFieldMangerWidget(type, this);
-        connect(content, &StaffFileFieldMangerWidget::addItem, this,
-                [this, type](const QString &groupName, const QString &groupId) { emit addItem(type, groupName, groupId); });
+        connect(
+            content, &StaffFileFieldMangerWidget::addItem, this,
+            [this, type](const QString &groupName, const QString &groupId) { emit addItem(type, groupName, groupId); });
         connect(content, &StaffFileFieldMangerWidget::editClick, this,
                 [this, type](const QString &groupName, const QString &groupId, const QVariantMap &map) {
                     emit editClick(type, groupName, groupId, map);

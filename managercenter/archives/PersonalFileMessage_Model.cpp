@@ -62,11 +62,16 @@ PersonalFileMessage_Model::ItemData PersonalFileMessage_Model::itemFromMap(const
 
 QVariantMap PersonalFileMessage_Model::itemToMap(const ItemData &item)
 {
-    return {{QStringLiteral("groupId"), item.groupId},       {QStringLiteral("fieldCode"), item.fieldCode},
-            {QStringLiteral("fieldName"), item.fieldName},   {QStringLiteral("required"), item.required},
-            {QStringLiteral("fieldType"), item.fieldType},   {QStringLiteral("optionText"), item.optionText},
-            {QStringLiteral("systemFlag"), item.systemFlag}, {QStringLiteral("value"), item.value},
-            {QStringLiteral("key"), item.key},               {QStringLiteral("modifyOptions"), item.modifyOptions},
+    return {{QStringLiteral("groupId"), item.groupId},
+            {QStringLiteral("fieldCode"), item.fieldCode},
+            {QStringLiteral("fieldName"), item.fieldName},
+            {QStringLiteral("required"), item.required},
+            {QStringLiteral("fieldType"), item.fieldType},
+            {QStringLiteral("optionText"), item.optionText},
+            {QStringLiteral("systemFlag"), item.systemFlag},
+            {QStringLiteral("value"), item.value},
+            {QStringLiteral("key"), item.key},
+            {QStringLiteral("modifyOptions"), item.modifyOptions},
             {QStringLiteral("index"), item.index}};
 }
 

@@ -56,6 +56,6 @@ void StaffFileComponent_Combobox::comboboxChange()
 {
     // By position, so two options with the same caption keep their own values.
     const int i = m_combo->currentIndex() - (m_emptyEntry ? 1 : 0);
-    m_item.value = i >= 0 && i < m_options.size() ? m_options.at(i).value(QStringLiteral("value")).toString()
-                                                  : QString();
+    m_item.value =
+        i >= 0 && i < m_options.size() ? m_options.at(i).value(QStringLiteral("value")).toString() : QString();
 }

@@ -10,7 +10,8 @@ StaffFileComponent_LineEdit::StaffFileComponent_LineEdit(QWidget *parent) : QWid
 {
     setObjectName(QStringLiteral("StaffFileComponent_LineEdit"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#StaffFileComponent_LineEdit,QLabel{%1}QLineEdit{border:1px solid rgb(231,231,231);border-radius:4px;padding:0px 6px;"
+    setStyleSheet(QStringLiteral("#StaffFileComponent_LineEdit,QLabel{%1}QLineEdit{border:1px solid "
+                                 "rgb(231,231,231);border-radius:4px;padding:0px 6px;"
                                  "font:13px \"微软雅黑\";background:white;}")
                       .arg(ArchiveComponents::componentStyle()));
     auto *row = new QHBoxLayout(this);

@@ -3,8 +3,8 @@
 #include "ArchiveComponents.h"
 #include "PhotoCompression.h"
 #include "PhotoShowWidget.h"
-#include "StaffFileComponent_PhotoItem.h"
 #include "QProgressIndicator.h"
+#include "StaffFileComponent_PhotoItem.h"
 #include "WaitingOverlay.h"
 
 #include <QFileDialog>
@@ -24,8 +24,8 @@ StaffFileComponent_Photos::StaffFileComponent_Photos(int flag, QWidget *parent)
 {
     setObjectName(QStringLiteral("StaffFileComponent_Photos"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#StaffFileComponent_Photos,QLabel#label_name{%1}")
-                      .arg(ArchiveComponents::componentStyle()));
+    setStyleSheet(
+        QStringLiteral("#StaffFileComponent_Photos,QLabel#label_name{%1}").arg(ArchiveComponents::componentStyle()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);

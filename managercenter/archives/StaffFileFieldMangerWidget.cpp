@@ -21,12 +21,12 @@ StaffFileFieldMangerWidget::StaffFileFieldMangerWidget(int type, QWidget *parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea{border:0px;background:white;}"
-        "QScrollBar:vertical{width:4px;background:transparent;margin:0px;}"
-        "QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:20px;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{border:0px;background:white;}"
+                       "QScrollBar:vertical{width:4px;background:transparent;margin:0px;}"
+                       "QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:20px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("scrollContent"));
     content->setStyleSheet(QStringLiteral("#scrollContent{background:white;}"));
@@ -49,8 +49,8 @@ void StaffFileFieldMangerWidget::downloadData()
                 dealDataJson(value);
         },
         PageRequest::light(this))
-        ->request(FieldManagerList_Model::listUrl(m_type), QVariant(), NetRequestObjecet::Get,
-                  NetRequestObjecet::Form, m_type == 1);
+        ->request(FieldManagerList_Model::listUrl(m_type), QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form,
+                  m_type == 1);
 }
 
 void StaffFileFieldMangerWidget::dealDataJson(QJsonValue value)
@@ -84,9 +84,10 @@ void StaffFileFieldMangerWidget::deleteItem(FieldManagerList_Model::GroupData mo
 {
     auto *alert = new AlertWidget(nullptr);
     alert->setSureButton(QStringLiteral("删除"));
-    alert->showMessage(PersonalFileMessage_Model::alertText(
-                           QStringLiteral("您确定要删除【%1】中的字段<%2>吗？").arg(model.groupName, itemModel.fieldName)),
-                       AlertWidget::Tip, AlertWidget::SureCancel);
+    alert->showMessage(
+        PersonalFileMessage_Model::alertText(
+            QStringLiteral("您确定要删除【%1】中的字段<%2>吗？").arg(model.groupName, itemModel.fieldName)),
+        AlertWidget::Tip, AlertWidget::SureCancel);
     connect(alert, &AlertWidget::sureClick, this, [this, model, itemModel] {
         const QVariantMap body{{QStringLiteral("groupId"), model.groupId}, {QStringLiteral("key"), itemModel.key}};
         PageRequest::create(
@@ -96,7 +97,7 @@ void StaffFileFieldMangerWidget::deleteItem(FieldManagerList_Model::GroupData mo
                 AlertWidget::tip(QStringLiteral("删除字段成功！"));
             },
             PageRequest::dark(this))
-            ->request(FieldManagerList_Model::deleteUrl(m_type), body, NetRequestObjecet::Post,
-                      NetRequestObjecet::Json, m_type == 1);
+            ->request(FieldManagerList_Model::deleteUrl(m_type), body, NetRequestObjecet::Post, NetRequestObjecet::Json,
+                      m_type == 1);
     });
 }

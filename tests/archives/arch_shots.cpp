@@ -18,7 +18,10 @@
 #include <QJsonObject>
 #include <cstdio>
 
-static void wait(int ms) { DemoSession::wait(ms); }
+static void wait(int ms)
+{
+    DemoSession::wait(ms);
+}
 
 static QJsonValue get(const QString &url, const QVariantMap &params)
 {
@@ -104,8 +107,8 @@ int main(int argc, char **argv)
     }
     auto *reader = new FieldManagerEditMessageWidget(0, &host);
     reader->resize(host.size());
-    reader->setData(false, FieldGroupId(unknown.value("groupId").toString()), FieldGroupName(QStringLiteral("个人信息")),
-                    unknown);
+    reader->setData(false, FieldGroupId(unknown.value("groupId").toString()),
+                    FieldGroupName(QStringLiteral("个人信息")), unknown);
     reader->show();
     wait(1500);
     host.grab().save(out + QStringLiteral("/field-editor-unknown-type.png"));
@@ -128,8 +131,10 @@ int main(int argc, char **argv)
     // group with two records; the first store's archive.
     const QJsonValue staff = get(base + QStringLiteral("p/archives/getRosterInfo"), {{"userid", DataCenter::YongHuID}});
     const int me = DataCenter::YongHuID.toInt();
-    shootEditor(PersonalFileMessage_Model::StaffArchive, group(staff, "sys02"), me, out + "/staff-archive-personal.png");
-    shootEditor(PersonalFileMessage_Model::StaffArchive, group(staff, "sys05"), me, out + "/staff-archive-contracts.png");
+    shootEditor(PersonalFileMessage_Model::StaffArchive, group(staff, "sys02"), me,
+                out + "/staff-archive-personal.png");
+    shootEditor(PersonalFileMessage_Model::StaffArchive, group(staff, "sys05"), me,
+                out + "/staff-archive-contracts.png");
     const QJsonValue dept = get(base + QStringLiteral("omp/archives/getRosterInfo"), {{"deptId", "101"}});
     shootEditor(PersonalFileMessage_Model::DeptArchive, group(dept, "sys01"), 101, out + "/dept-archive-store.png");
     return 0;

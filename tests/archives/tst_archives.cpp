@@ -221,9 +221,14 @@ private slots:
     {
         QFETCH(bool, modifyOptions);
         FieldManagerEditMessageWidget editor(0);
-        const QVariantMap map{{"fieldName", "岗位类别"}, {"fieldType", "DDSelectField"}, {"optionText", threeOptions()},
-                              {"fieldCode", "gangwei"},  {"key", "k7"},                {"required", 1},
-                              {"systemFlag", true},      {"modifyOptions", modifyOptions}};
+        const QVariantMap map{{"fieldName", "岗位类别"},
+                              {"fieldType", "DDSelectField"},
+                              {"optionText", threeOptions()},
+                              {"fieldCode", "gangwei"},
+                              {"key", "k7"},
+                              {"required", 1},
+                              {"systemFlag", true},
+                              {"modifyOptions", modifyOptions}};
         editor.setData(false, FieldGroupId("sys01"), FieldGroupName("岗位信息"), map);
         editor.resize(1000, 700);
         editor.show();
@@ -257,14 +262,20 @@ private slots:
         QSignalSpy closed(&editor, &FieldManagerEditMessageWidget::closeWidget);
         QSignalSpy saved(&editor, &FieldManagerEditMessageWidget::modifySuccess);
         editor.setData(false, FieldGroupId("sys02"), FieldGroupName("个人信息"),
-                       {{"fieldName", "籍贯"}, {"fieldType", "TextField"}, {"optionText", "省市县"},
-                        {"fieldCode", "custom_jiguan"}, {"key", "k9"}, {"required", 0}, {"systemFlag", false}});
+                       {{"fieldName", "籍贯"},
+                        {"fieldType", "TextField"},
+                        {"optionText", "省市县"},
+                        {"fieldCode", "custom_jiguan"},
+                        {"key", "k9"},
+                        {"required", 0},
+                        {"systemFlag", false}});
         QCOMPARE(editor.tipEdit()->text(), QStringLiteral("省市县"));
         editor.nameEdit()->setText(QStringLiteral(" 出 生 地 "));
         editor.saveButton()->click();
         QTRY_COMPARE(saved.count(), 1);
         QCOMPARE(closed.count(), 1);
-        const QJsonObject body = bodyOf(m_server.requestsTo("archives/customFieldSetting/updateFieldWithContact").first());
+        const QJsonObject body =
+            bodyOf(m_server.requestsTo("archives/customFieldSetting/updateFieldWithContact").first());
         QCOMPARE(body.value("fieldName").toString(), QStringLiteral("出生地"));
         QCOMPARE(body.value("fieldType").toString(), QStringLiteral("TextField"));
         QCOMPARE(body.value("key").toString(), QStringLiteral("k9"));
@@ -350,11 +361,15 @@ private slots:
     // deleting asks first and reloads after.
     void pageTabsAndDelete()
     {
-        const QJsonArray groups{QJsonObject{
-            {"groupName", "个人信息"}, {"groupId", "sys02"}, {"fieldadd", true},
-            {"fieldList", QJsonArray{QJsonObject{{"fieldName", "<b>籍贯</b>"}, {"fieldType", "TextField"},
-                                                 {"key", "k5"}, {"systemFlag", false}, {"typeName", "文本"}},
-                                     QJsonValue("not an object")}}}};
+        const QJsonArray groups{QJsonObject{{"groupName", "个人信息"},
+                                            {"groupId", "sys02"},
+                                            {"fieldadd", true},
+                                            {"fieldList", QJsonArray{QJsonObject{{"fieldName", "<b>籍贯</b>"},
+                                                                                 {"fieldType", "TextField"},
+                                                                                 {"key", "k5"},
+                                                                                 {"systemFlag", false},
+                                                                                 {"typeName", "文本"}},
+                                                                     QJsonValue("not an object")}}}};
         m_server.on("archives/customFieldSetting/getFieldListV2", FakeServer::envelope(groups));
         m_server.on("omp/customFieldSetting/getFieldListV2", FakeServer::envelope(QJsonArray()));
         m_server.on("archives/customFieldSetting/deleteFieldWithContact", FakeServer::envelope(QJsonValue()));
@@ -383,9 +398,11 @@ private slots:
         page.staffContent()->blocks().first()->rows().first()->deleteButton()->click();
         QVERIFY(m_probe->waitForAlerts(2));
         // The name shows as typed, not as markup.
-        QCOMPARE(shown(m_probe->alertTexts().first()), QStringLiteral("您确定要删除【个人信息】中的字段<<b>籍贯</b>>吗？"));
+        QCOMPARE(shown(m_probe->alertTexts().first()),
+                 QStringLiteral("您确定要删除【个人信息】中的字段<<b>籍贯</b>>吗？"));
         QCOMPARE(m_probe->alertTexts().at(1), QStringLiteral("删除字段成功！"));
-        const QJsonObject body = bodyOf(m_server.requestsTo("archives/customFieldSetting/deleteFieldWithContact").first());
+        const QJsonObject body =
+            bodyOf(m_server.requestsTo("archives/customFieldSetting/deleteFieldWithContact").first());
         QCOMPARE(body, (QJsonObject{{"groupId", "sys02"}, {"key", "k5"}}));
         QTRY_COMPARE(m_server.count("archives/customFieldSetting/getFieldListV2"), 2);
     }
@@ -398,12 +415,24 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("optional, match") << 0 << "10002" << "10002" << "管理岗";
-        QTest::newRow("optional, no match") << 0 << "10009" << "" << "";
-        QTest::newRow("optional, empty") << 0 << "" << "" << "";
-        QTest::newRow("required, match") << 1 << "10003" << "10003" << "职能岗";
-        QTest::newRow("required, no match") << 1 << "10009" << "" << "";
-        QTest::newRow("required, empty") << 1 << "" << "" << "";
+        QTest::newRow("optional, match") << 0 << "10002"
+                                         << "10002"
+                                         << "管理岗";
+        QTest::newRow("optional, no match") << 0 << "10009"
+                                            << ""
+                                            << "";
+        QTest::newRow("optional, empty") << 0 << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("required, match") << 1 << "10003"
+                                         << "10003"
+                                         << "职能岗";
+        QTest::newRow("required, no match") << 1 << "10009"
+                                            << ""
+                                            << "";
+        QTest::newRow("required, empty") << 1 << ""
+                                         << ""
+                                         << "";
     }
     void selectNeverInventsAValue()
     {
@@ -436,13 +465,13 @@ private slots:
         QTest::addColumn<int>("required");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("format");
-        QTest::newRow("required") << "工号" << 1
-                                  << "<html><head/><body><p>工号<span style=\" color:#ff0000;\">*</span></p></body></html>"
-                                  << int(Qt::RichText);
-        QTest::newRow("required, markup in name")
-            << "<b>A&B</b>" << 1
-            << "<html><head/><body><p>&lt;b&gt;A&amp;B&lt;/b&gt;<span style=\" color:#ff0000;\">*</span></p></body></html>"
+        QTest::newRow("required")
+            << "工号" << 1 << "<html><head/><body><p>工号<span style=\" color:#ff0000;\">*</span></p></body></html>"
             << int(Qt::RichText);
+        QTest::newRow("required, markup in name") << "<b>A&B</b>" << 1
+                                                  << "<html><head/><body><p>&lt;b&gt;A&amp;B&lt;/b&gt;<span style=\" "
+                                                     "color:#ff0000;\">*</span></p></body></html>"
+                                                  << int(Qt::RichText);
         QTest::newRow("optional") << "<i>x</i>" << 0 << "<i>x</i> " << int(Qt::PlainText);
     }
     void captions()
@@ -516,7 +545,8 @@ private slots:
         }
         // Deleting a picture that stands twice removes both.
         if (flag == 1) {
-            c.setItemData(field("p", "照片", "MDPhotoField", files.at(0) + "<qzt>" + files.at(1) + "<qzt>" + files.at(0)));
+            c.setItemData(
+                field("p", "照片", "MDPhotoField", files.at(0) + "<qzt>" + files.at(1) + "<qzt>" + files.at(0)));
             StaffFileComponent_PhotoItem *tile = c.tiles().first();
             c.deletePhoto(tile);
             QCOMPARE(c.photos(), QStringList{files.at(1)});
@@ -550,9 +580,14 @@ private slots:
                                "p/empProfile/updateRosterInfo", "p/archives/updateBankInfo",
                                "p/archives/updateContractInfo", "p/empProfile/updateRosterInfo",
                                "p/empProfile/updateRosterInfo", "p/archives/updateMaterialInfo"};
-        const char *dept[] = {"omp/archives/updateStoreInfo",  "omp/archives/updateFinanceInfo",
-                              "omp/archives/updateRosterInfo", "omp/archives/updateMaterialInfo",
-                              "omp/archives/updateJiamengInfo", "omp/archives/updateRosterInfo", "", ""};
+        const char *dept[] = {"omp/archives/updateStoreInfo",
+                              "omp/archives/updateFinanceInfo",
+                              "omp/archives/updateRosterInfo",
+                              "omp/archives/updateMaterialInfo",
+                              "omp/archives/updateJiamengInfo",
+                              "omp/archives/updateRosterInfo",
+                              "",
+                              ""};
         for (int i = 0; i < 8; ++i) {
             const QString g = QStringLiteral("sys0%1").arg(i + 1);
             QTest::newRow(qPrintable("staff " + g)) << 0 << g << QString::fromLatin1(staff[i]);
@@ -608,7 +643,7 @@ private slots:
                     << field("b", "性别", "DDSelectField", "10009", 1, true, threeOptions())
                     << field("c", "出生日期", "DDDateField", "", 1)
                     << field("n", "年龄", "DDNumberField", "", 1); // not in the form
-        group.items[1].groupId.clear(); // a field without a group is left out of the check
+        group.items[1].groupId.clear();                            // a field without a group is left out of the check
         StaffFileMessageEditWidget editor;
         editor.setData(group, 7);
         QCOMPARE(editor.components().size(), 3);
@@ -650,7 +685,8 @@ private slots:
         Group group;
         group.name = QStringLiteral("个人信息");
         group.groupId = QStringLiteral("sys02");
-        group.items << field("shenfenzhengzhao", "身份证照片", "MDPhotoField", "http://127.0.0.1:9/old.jpg<qzt>" + local)
+        group.items << field("shenfenzhengzhao", "身份证照片", "MDPhotoField",
+                             "http://127.0.0.1:9/old.jpg<qzt>" + local)
                     << field("custom_geren", "个人照片", "DDPhotoField", local, 0, false)
                     << field("custom_jiguan", "籍贯", "TextField", "成都", 0, false);
         group.items[2].index = 3;
@@ -671,8 +707,11 @@ private slots:
         const QJsonArray custom = body.value("customFields").toArray();
         QCOMPARE(custom.size(), 2);
         QVERIFY(custom.at(0).toObject().value("value").toString().startsWith("http://127.0.0.1:9/up/"));
-        QCOMPARE(custom.at(1).toObject(), (QJsonObject{{"groupId", "sys01"}, {"fieldCode", "custom_jiguan"},
-                                                       {"fieldName", "籍贯"}, {"value", "成都"}, {"index", 3}}));
+        QCOMPARE(custom.at(1).toObject(), (QJsonObject{{"groupId", "sys01"},
+                                                       {"fieldCode", "custom_jiguan"},
+                                                       {"fieldName", "籍贯"},
+                                                       {"value", "成都"},
+                                                       {"index", 3}}));
     }
 
     void failedUploadSendsNothing()
@@ -700,7 +739,8 @@ private slots:
     void combinationRecords()
     {
         m_server.on("p/archives/updateContractInfo", FakeServer::envelope(QJsonValue()));
-        const QString options = QStringLiteral(R"([{"label":"劳动合同","value":"10001"},{"label":"实习协议","value":"10002"}])");
+        const QString options =
+            QStringLiteral(R"([{"label":"劳动合同","value":"10001"},{"label":"实习协议","value":"10002"}])");
         QList<Item> first{field("bianhao", "合同编号", "TextField", "HT-1", 1),
                           field("leixing", "合同类型", "DDSelectField", "10002", 1, true, options)};
         QList<Item> second{field("bianhao", "合同编号", "TextField", "HT-2", 1),
@@ -753,10 +793,13 @@ private slots:
     void parseArchiveReply()
     {
         const QJsonArray reply{
-            QJsonObject{{"name", "岗位信息"}, {"groupId", "sys01"},
-                        {"sectionList", QJsonArray{QJsonObject{{"fieldCode", "gonghao"}, {"value", "A1"}, {"required", 1}},
-                                                   QJsonValue(3)}}},
-            QJsonObject{{"name", "合同信息"}, {"groupId", "sys05"},
+            QJsonObject{
+                {"name", "岗位信息"},
+                {"groupId", "sys01"},
+                {"sectionList",
+                 QJsonArray{QJsonObject{{"fieldCode", "gonghao"}, {"value", "A1"}, {"required", 1}}, QJsonValue(3)}}},
+            QJsonObject{{"name", "合同信息"},
+                        {"groupId", "sys05"},
                         {"sectionList", QJsonArray{QJsonArray{QJsonObject{{"fieldCode", "b"}, {"index", 0}}},
                                                    QJsonArray{QJsonObject{{"fieldCode", "b"}, {"index", 1}}}}}},
             QJsonValue("noise")};

@@ -40,8 +40,8 @@ private slots:
         DataCenter::resetSession();
         m_server.useForAllBases();
         m_server.clearRequests();
-        const QJsonArray groups{QJsonObject{{"groupName", "岗位信息"}, {"groupId", "sys01"}, {"fieldadd", true},
-                                            {"fieldList", QJsonArray{}}}};
+        const QJsonArray groups{QJsonObject{
+            {"groupName", "岗位信息"}, {"groupId", "sys01"}, {"fieldadd", true}, {"fieldList", QJsonArray{}}}};
         m_server.on("archives/customFieldSetting/getFieldListV2", FakeServer::envelope(groups));
         m_server.on("omp/customFieldSetting/getFieldListV2", FakeServer::envelope(groups));
         m_server.on("archives/customFieldSetting/addFieldWithContact", FakeServer::envelope(QJsonValue()));
@@ -114,7 +114,10 @@ private slots:
         ManagerControlCenter center;
         center.loadFieldManager();
         auto *page = qobject_cast<FieldManagerStackWidget *>(center.fieldManagerPage());
-        const QVariantMap field{{"fieldName", "工号"}, {"fieldType", "TextField"}, {"key", "k1"}, {"systemFlag", true},
+        const QVariantMap field{{"fieldName", "工号"},
+                                {"fieldType", "TextField"},
+                                {"key", "k1"},
+                                {"systemFlag", true},
                                 {"groupId", "sys01"}};
         emit page->editClick(1, QStringLiteral("门店信息"), QStringLiteral("sys01"), field);
         QCOMPARE(editors().size(), 1);

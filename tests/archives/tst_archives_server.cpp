@@ -3,14 +3,14 @@
 // keeps catalogues to managers and archives to the caller's company.
 #include "AlertProbe.h"
 #include "ArchiveEditWidget.h"
+#include "CustomComboBox.h"
 #include "DataCenter.h"
 #include "DemoSession.h"
 #include "FieldManagerEditMessageWidget.h"
 #include "HostSettings.h"
 #include "NetRequestObjecet.h"
-#include "StaffFileComponent_LineEdit.h"
 #include "StaffFileComponentCombinationItemView.h"
-#include "CustomComboBox.h"
+#include "StaffFileComponent_LineEdit.h"
 #include "StaffFileComponent_Photos.h"
 
 #include <QImage>
@@ -197,23 +197,31 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("body");
         QTest::newRow("catalogue change by a non-manager")
-            << "13900000002" << "archives/customFieldSetting/addFieldWithContact"
+            << "13900000002"
+            << "archives/customFieldSetting/addFieldWithContact"
             << QVariantMap{{"groupId", "sys01"}, {"fieldName", "爱好"}, {"fieldType", "TextField"}, {"required", 0}};
-        QTest::newRow("type change")
-            << "13800000000" << "archives/customFieldSetting/updateFieldWithContact"
-            << QVariantMap{{"groupId", "sys02"}, {"key", "k0_sys02_custom_jiguan"}, {"fieldName", "籍贯"},
-                           {"fieldType", "DDDateField"}, {"required", 0}};
-        QTest::newRow("system field delete")
-            << "13800000000" << "archives/customFieldSetting/deleteFieldWithContact"
-            << QVariantMap{{"groupId", "sys02"}, {"key", "k0_sys02_shenfenzheng"}};
+        QTest::newRow("type change") << "13800000000"
+                                     << "archives/customFieldSetting/updateFieldWithContact"
+                                     << QVariantMap{{"groupId", "sys02"},
+                                                    {"key", "k0_sys02_custom_jiguan"},
+                                                    {"fieldName", "籍贯"},
+                                                    {"fieldType", "DDDateField"},
+                                                    {"required", 0}};
+        QTest::newRow("system field delete") << "13800000000"
+                                             << "archives/customFieldSetting/deleteFieldWithContact"
+                                             << QVariantMap{{"groupId", "sys02"}, {"key", "k0_sys02_shenfenzheng"}};
         QTest::newRow("archive of another company")
-            << "13800000000" << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 999999}, {"gonghao", "X"}};
+            << "13800000000"
+            << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 999999}, {"gonghao", "X"}};
         QTest::newRow("archive change without the right")
-            << "13900000002" << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 500003}, {"gonghao", "X"}};
+            << "13900000002"
+            << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 500003}, {"gonghao", "X"}};
         QTest::newRow("invented select value")
-            << "13800000000" << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 500001}, {"gangwei", "99999"}};
+            << "13800000000"
+            << "p/archives/updateJobInfoV2" << QVariantMap{{"userid", 500001}, {"gangwei", "99999"}};
         QTest::newRow("group of another endpoint")
-            << "13800000000" << "p/archives/updateJobInfoV2"
+            << "13800000000"
+            << "p/archives/updateJobInfoV2"
             << QVariantMap{{"userid", 500001}, {"groupId", "sys05"}, {"sections", QVariantList{}}};
     }
     void serverRefuses()
@@ -240,8 +248,8 @@ private slots:
         QVERIFY(editor.addOptionText("季结"));
         editor.saveData();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
-        const Answer a = call("omp/customFieldSetting/getFieldListV2", QVariant(), NetRequestObjecet::Get,
-                              NetRequestObjecet::Form);
+        const Answer a =
+            call("omp/customFieldSetting/getFieldListV2", QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form);
         bool found = false;
         for (const QJsonValue &g : a.data.toArray()) {
             for (const QJsonValue &f : g.toObject().value("fieldList").toArray()) {
