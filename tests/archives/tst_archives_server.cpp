@@ -235,6 +235,28 @@ private slots:
         QVERIFY(a.code != 0);
     }
 
+    // Without the organization right a person reads his own archive only.
+    void readsWithinRights_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("owner");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own archive") << "p/archives/getRosterInfo" << QVariantMap{{"userid", "500002"}} << true;
+        QTest::newRow("a colleague's archive") << "p/archives/getRosterInfo" << QVariantMap{{"userid", "500003"}} << false;
+        QTest::newRow("a store's archive") << "omp/archives/getRosterInfo" << QVariantMap{{"deptId", "101"}} << false;
+    }
+    void readsWithinRights()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, owner);
+        QFETCH(bool, allowed);
+        QVERIFY(DemoSession::login(m_base, QStringLiteral("13900000002")));
+        const Answer a = call(path, owner, NetRequestObjecet::Get, NetRequestObjecet::Form);
+        QCOMPARE(a.ok, allowed);
+        if (allowed)
+            QCOMPARE(a.data.toArray().size(), 8);
+    }
+
     // The field editor adds, edits and the catalogue shows it.
     void addFieldThroughTheEditor()
     {
