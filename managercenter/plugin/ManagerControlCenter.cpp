@@ -8,6 +8,8 @@
 #include "DataCenter.h"
 #include "DiaoYuLogListWidget.h"
 #include "EditManagerMessageWidget.h"
+#include "FieldManagerEditMessageWidget.h"
+#include "FieldManagerStackWidget.h"
 #include "LogListWidget.h"
 #include "ManagerMainPageWidget.h"
 #include "UserMessage_DataSqlTable.h"
@@ -174,10 +176,10 @@ QWidget *ManagerControlCenter::buildComputerPage(QWidget *parent)
 
 QWidget *ManagerControlCenter::buildFieldManagerPage(QWidget *parent)
 {
-    // The archive settings page joins here; addItem and editClick open the
-    // field editor.
-    Q_UNUSED(parent)
-    return nullptr;
+    auto *page = new FieldManagerStackWidget(parent);
+    connect(page, &FieldManagerStackWidget::addItem, this, &ManagerControlCenter::addField);
+    connect(page, &FieldManagerStackWidget::editClick, this, &ManagerControlCenter::editField);
+    return page;
 }
 
 QWidget *ManagerControlCenter::buildLogPage(QWidget *parent)
@@ -226,14 +228,14 @@ QWidget *ManagerControlCenter::buildDeptDetail(QWidget *parent, int deptid)
 QWidget *ManagerControlCenter::buildFieldEditor(QWidget *parent, int type, const QString &groupName,
                                                 const QString &groupId, const QVariantMap &map, bool isNew)
 {
-    // The archive field editor joins here.
-    Q_UNUSED(parent)
-    Q_UNUSED(type)
-    Q_UNUSED(groupName)
-    Q_UNUSED(groupId)
-    Q_UNUSED(map)
-    Q_UNUSED(isNew)
-    return nullptr;
+    auto *editor = new FieldManagerEditMessageWidget(type, parent);
+    editor->setData(isNew, FieldGroupId(groupId), FieldGroupName(groupName), map);
+    wireOverlayClose(editor);
+    connect(editor, &FieldManagerEditMessageWidget::modifySuccess, this, [this] {
+        if (auto *page = qobject_cast<FieldManagerStackWidget *>(m_fieldManagerPage.data()))
+            page->refresh();
+    });
+    return editor;
 }
 
 // --- company verification -----------------------------------------------

@@ -1,0 +1,4 @@
+#pragma once
+
+// The four archive editors share one form.
+#include "ArchiveEditWidget.h"
