@@ -8,7 +8,11 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <vector>
 
 // ---- Db -----------------------------------------------------------------
@@ -166,10 +170,26 @@ qint64 Db::lastInsertId()
 bool Db::transaction(const std::function<bool()> &fn)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    script(QStringLiteral("BEGIN"));
+    if (sqlite3_get_autocommit(m_db) == 0) {
+        // Already inside a transaction (a seed or handler calling another):
+        // a savepoint keeps the inner part undoable on its own.
+        static std::atomic<int> counter{0};
+        const QString name = QStringLiteral("kv_sp%1").arg(++counter);
+        if (!script(QStringLiteral("SAVEPOINT ") + name))
+            return false;
+        if (fn())
+            return script(QStringLiteral("RELEASE ") + name);
+        script(QStringLiteral("ROLLBACK TO ") + name);
+        script(QStringLiteral("RELEASE ") + name);
+        return false;
+    }
+    if (!script(QStringLiteral("BEGIN")))
+        return false;
     if (fn()) {
-        script(QStringLiteral("COMMIT"));
-        return true;
+        if (script(QStringLiteral("COMMIT")))
+            return true;
+        script(QStringLiteral("ROLLBACK"));
+        return false;
     }
     script(QStringLiteral("ROLLBACK"));
     return false;
@@ -235,11 +255,29 @@ QJsonValue jsonBody(const httplib::Request &req)
     return doc.object();
 }
 
+// Downloads (pictures, the house database, module files) are fetched like
+// files and may carry the session as a cookie alone. Everything else needs
+// the token header the client adds itself: a cookie alone is what another
+// site's form would send.
+static bool cookieAllowed(const httplib::Request &req)
+{
+    if (req.method != "GET")
+        return false;
+    static const char *const prefixes[] = {"/static/", "/uploads/", "/hbook/housedb.zip", "/upgrade/files/"};
+    for (const char *p : prefixes) {
+        if (req.path.rfind(p, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 static QString tokenOf(const httplib::Request &req)
 {
     std::string t = req.get_header_value("token");
     if (!t.empty())
         return QString::fromStdString(t);
+    if (!cookieAllowed(req))
+        return QString();
     const std::string cookie = req.get_header_value("Cookie");
     const QString c = QString::fromStdString(cookie);
     for (const QString &part : c.split(QLatin1Char(';'))) {
@@ -254,15 +292,29 @@ Session session(ServerContext &ctx, const httplib::Request &req)
 {
     Session s;
     const QString token = tokenOf(req);
-    if (token.isEmpty())
+    if (token.isEmpty() || token.size() > 128)
         return s;
     const QVariantMap row = ctx.db->one(
-        QStringLiteral("SELECT s.id AS staffid, s.yonghuid, s.company_id, s.is_manager FROM sessions t "
-                       "JOIN staff s ON s.id = t.staff_id WHERE t.token = ?"),
+        QStringLiteral("SELECT s.id AS staffid, s.yonghuid, s.company_id, s.is_manager, s.status, t.created_at, t.last_seen "
+                       "FROM sessions t LEFT JOIN staff s ON s.id = t.staff_id WHERE t.token = ?"),
         {token});
     if (row.isEmpty())
         return s;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
+    const qint64 seen = row.value(QStringLiteral("last_seen")).toLongLong();
+    // Only members in service keep their sessions: removing, disabling or
+    // suspending a staff member ends them for good, even if re-admitted.
+    if (row.value(QStringLiteral("staffid")).isNull() || row.value(QStringLiteral("status")).toInt() != 0
+        || now - created > ctx.settings.sessionMaxSecs || now - seen > ctx.settings.sessionIdleSecs) {
+        ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {token});
+        return s;
+    }
+    // Coarse, so that reads do not turn into writes.
+    if (now - seen >= 30)
+        ctx.db->exec(QStringLiteral("UPDATE sessions SET last_seen = ? WHERE token = ?"), {now, token});
     s.valid = true;
+    s.token = token;
     s.staffId = row.value(QStringLiteral("staffid")).toLongLong();
     s.yonghuId = row.value(QStringLiteral("yonghuid")).toLongLong();
     s.companyId = row.value(QStringLiteral("company_id")).toLongLong();
@@ -330,10 +382,145 @@ void getAndPost(ServerContext &ctx, const char *path, const Handler &handler)
     ctx.http->Post(path, handler);
 }
 
-QString hashPassword(const QString &password, const QString &salt)
+static QString legacyHash(const QString &password, const QString &salt)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash((salt + QLatin1Char(':') + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Argon2id takes 64 MB per hash: at most two at a time, whatever the number
+// of clients logging in at once.
+static std::mutex hashMutex;
+static std::condition_variable hashFree;
+static int hashing = 0;
+
+struct HashSlot
+{
+    HashSlot()
+    {
+        std::unique_lock<std::mutex> lock(hashMutex);
+        hashFree.wait(lock, [] { return hashing < 2; });
+        ++hashing;
+    }
+    ~HashSlot()
+    {
+        std::lock_guard<std::mutex> lock(hashMutex);
+        --hashing;
+        hashFree.notify_one();
+    }
+};
+
+static bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QString hashPassword(const QString &password)
+{
+    if (!sodiumReady())
+        return QString();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    HashSlot slot;
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
+{
+    if (staffRow.isEmpty() || password.isEmpty() || !sodiumReady())
+        return false;
+    const QByteArray stored = staffRow.value(QStringLiteral("password_hash")).toString().toLatin1();
+    const QByteArray pw = password.toUtf8();
+    if (stored.startsWith("$argon2")) {
+        HashSlot slot;
+        return crypto_pwhash_str_verify(stored.constData(), pw.constData(), quint64(pw.size())) == 0;
+    }
+    const QByteArray legacy = legacyHash(password, staffRow.value(QStringLiteral("salt")).toString()).toLatin1();
+    if (legacy.size() != stored.size() || sodium_memcmp(legacy.constData(), stored.constData(), size_t(stored.size())) != 0)
+        return false;
+    const QString upgraded = hashPassword(password);
+    if (!upgraded.isEmpty())
+        db.exec(QStringLiteral("UPDATE staff SET password_hash = ?, salt = '' WHERE id = ?"),
+                {upgraded, staffRow.value(QStringLiteral("id"))});
+    return true;
+}
+
+QString newToken()
+{
+    unsigned char bytes[24];
+    if (sodiumReady())
+        randombytes_buf(bytes, sizeof(bytes));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof(bytes)).toHex());
+}
+
+QString likeAnywhere(const QString &key)
+{
+    QString k = key;
+    k.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    k.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    k.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + k + QLatin1Char('%');
+}
+
+AttemptLimiter &attempts()
+{
+    static AttemptLimiter limiter;
+    return limiter;
+}
+
+qint64 AttemptLimiter::waitOf(const QString &key, qint64 now)
+{
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.cend() ? 0 : qMax<qint64>(0, it->lockedUntil - now);
+}
+
+qint64 AttemptLimiter::waitSecs(const ServerSettings &, const QString &account, const QString &client)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return qMax(waitOf(QStringLiteral("a:") + account, now), waitOf(QStringLiteral("c:") + client, now));
+}
+
+void AttemptLimiter::fail(const QString &key, int free, const ServerSettings &s, qint64 now)
+{
+    Entry &e = m_entries[key];
+    // A quiet quarter of an hour forgives earlier failures.
+    if (e.lastFailure && now - e.lastFailure > 15 * 60 && now >= e.lockedUntil)
+        e = Entry();
+    e.lastFailure = now;
+    ++e.failures;
+    if (e.failures >= free) {
+        const int over = qMin(e.failures - free, 20);
+        e.lockedUntil = now + qMin(s.maxLockSecs, s.firstLockSecs << over);
+    }
+}
+
+void AttemptLimiter::failed(const ServerSettings &s, const QString &account, const QString &client)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (m_entries.size() > 100000)
+        m_entries.clear(); // a flood of made-up accounts must not grow this without bound
+    fail(QStringLiteral("a:") + account, s.accountFreeFailures, s, now);
+    fail(QStringLiteral("c:") + client, s.clientFreeFailures, s, now);
+}
+
+void AttemptLimiter::succeeded(const QString &account)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.remove(QStringLiteral("a:") + account);
+}
+
+QString AttemptLimiter::refusal(qint64 secs)
+{
+    if (secs >= 60)
+        return QStringLiteral("密码错误次数过多，请%1分钟后再试！").arg((secs + 59) / 60);
+    return QStringLiteral("密码错误次数过多，请%1秒后再试！").arg(secs);
 }
 
 } // namespace api

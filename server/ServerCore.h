@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -37,6 +38,8 @@ public:
     qint64 lastInsertId();
     QString lastError() const { return m_error; }
     // Runs fn inside one transaction; rolled back when fn returns false.
+    // Nested calls become savepoints, so an inner rollback undoes only the
+    // inner work and an inner success never commits the outer transaction.
     bool transaction(const std::function<bool()> &fn);
     std::recursive_mutex &mutex() { return m_mutex; }
 
@@ -54,6 +57,18 @@ struct Session
     qint64 yonghuId = 0;
     qint64 companyId = 0;
     bool isManager = false;
+    QString token;
+};
+
+// Limits an operator may change from the command line.
+struct ServerSettings
+{
+    qint64 sessionIdleSecs = 8 * 3600;       // a session unused this long ends
+    qint64 sessionMaxSecs = 7 * 24 * 3600;   // and every session ends this long after login
+    int accountFreeFailures = 5;             // failed passwords before an account waits
+    int clientFreeFailures = 20;             // failed passwords before a client address waits
+    qint64 firstLockSecs = 30;               // the first wait; each further failure doubles it
+    qint64 maxLockSecs = 15 * 60;
 };
 
 struct ServerContext
@@ -62,6 +77,7 @@ struct ServerContext
     Db *db = nullptr;
     QString dataDir;   // database, uploads and served files
     QString baseUrl;   // "http://127.0.0.1:<port>/"
+    ServerSettings settings;
 };
 
 namespace api {
@@ -83,8 +99,46 @@ QJsonObject toJsonObject(const QVariantMap &row);
 // The platform answers many endpoints for both GET and POST.
 using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 void getAndPost(ServerContext &ctx, const char *path, const Handler &handler);
-// Salted password hash as stored in the staff table.
-QString hashPassword(const QString &password, const QString &salt);
+// A body limit for one route above the default (32 KB forms, 512 KB JSON);
+// call it from the route file before the server starts.
+void setBodyLimit(const char *path, size_t bytes);
+// Password storage: Argon2id with a random salt, in libsodium's text form.
+QString hashPassword(const QString &password);
+// Checks a password against a staff row (columns password_hash and salt).
+// Rows still holding the old salted SHA-256 form are rewritten in the new
+// form after a match.
+bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password);
+// A new random session token.
+QString newToken();
+// A LIKE pattern matching key anywhere; use with "LIKE ? ESCAPE '\\'" so
+// that '%' and '_' typed by a user match only themselves.
+QString likeAnywhere(const QString &key);
+
+// Failed password attempts per account and per client address. After the
+// free failures each further one makes the key wait, twice as long each time.
+class AttemptLimiter
+{
+public:
+    // Seconds the caller must still wait (0: may try now).
+    qint64 waitSecs(const ServerSettings &s, const QString &account, const QString &client);
+    void failed(const ServerSettings &s, const QString &account, const QString &client);
+    void succeeded(const QString &account);
+    // The refusal shown to the user while a key waits.
+    static QString refusal(qint64 secs);
+
+private:
+    struct Entry
+    {
+        int failures = 0;
+        qint64 lockedUntil = 0;
+        qint64 lastFailure = 0;
+    };
+    qint64 waitOf(const QString &key, qint64 now);
+    void fail(const QString &key, int free, const ServerSettings &s, qint64 now);
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+AttemptLimiter &attempts();
 } // namespace api
 
 // Self-registration: a file of endpoints defines

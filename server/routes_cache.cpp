@@ -11,11 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QStringList>
 
 #include <httplib.h>
 #include <sqlite3.h>
 #include <zip.h>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -438,7 +442,20 @@ bool buildHouseDbZip(ServerContext &ctx, qint64 companyId, const QString &zipPat
         const QByteArray ins = QStringLiteral("insert into %1 values(%2)").arg(QString::fromLatin1(table), marks.join(QLatin1Char(','))).toUtf8();
         if (sqlite3_prepare_v2(out, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
             return false;
-        const QList<QVariantMap> rows = db.query(QStringLiteral("SELECT data FROM %1 WHERE company_id = ? AND isdel = 0").arg(source), {companyId});
+        // Read in slices: each slice holds the database lock only briefly,
+        // so other requests go on while the file is built.
+        QList<QVariantMap> rows;
+        qint64 after = -1;
+        for (;;) {
+            const QList<QVariantMap> slice =
+                db.query(QStringLiteral("SELECT id, data FROM %1 WHERE company_id = ? AND isdel = 0 AND id > ? ORDER BY id LIMIT 2000")
+                             .arg(source),
+                         {companyId, after});
+            rows << slice;
+            if (slice.size() < 2000)
+                break;
+            after = slice.last().value(QStringLiteral("id")).toLongLong();
+        }
         for (const QVariantMap &r : rows) {
             const QJsonObject o = QJsonDocument::fromJson(r.value(QStringLiteral("data")).toString().toUtf8()).object();
             for (int i = 0; i < cols.size(); ++i) {
@@ -491,6 +508,58 @@ bool buildHouseDbZip(ServerContext &ctx, qint64 companyId, const QString &zipPat
     return ok;
 }
 
+// The company's house database file for the current data: built once per
+// version of the data, outside the database lock, and served from disk
+// until the data changes. Concurrent first requests wait for one build.
+QString houseDbFile(ServerContext &ctx, qint64 companyId)
+{
+    Db &db = *ctx.db;
+    const QVariantMap meta = db.one(QStringLiteral("SELECT version, building FROM cache_housedb WHERE company_id = ?"), {companyId});
+    const QVariantMap houses = db.one(QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_houses WHERE company_id = ?"), {companyId});
+    const QVariantMap comms = db.one(QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_communities WHERE company_id = ?"), {companyId});
+    const QString key = QStringList{meta.value(QStringLiteral("version")).toString(), meta.value(QStringLiteral("building")).toString(),
+                                    houses.value(QStringLiteral("t")).toString(), houses.value(QStringLiteral("n")).toString(),
+                                    comms.value(QStringLiteral("t")).toString(), comms.value(QStringLiteral("n")).toString()}
+                            .join(QLatin1Char('|'));
+    const QString dir = ctx.dataDir + QStringLiteral("/housedb");
+    QDir().mkpath(dir);
+    const QString name = QStringLiteral("%1-%2.zip").arg(companyId).arg(QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    const QString path = dir + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+
+    static std::mutex buildersMutex;
+    static QHash<qint64, std::shared_ptr<std::mutex>> builders;
+    std::shared_ptr<std::mutex> mine;
+    {
+        std::lock_guard<std::mutex> lock(buildersMutex);
+        auto &m = builders[companyId];
+        if (!m)
+            m = std::make_shared<std::mutex>();
+        mine = m;
+    }
+    std::lock_guard<std::mutex> building(*mine);
+    if (QFile::exists(path))
+        return path; // built by the request this one waited for
+    const QString temp = path + QStringLiteral(".part");
+    QString version;
+    int buildingNo = 0;
+    if (!buildHouseDbZip(ctx, companyId, temp, &version, &buildingNo)) {
+        QFile::remove(temp);
+        return QString();
+    }
+    // Older files of the company go; a download still reading one keeps its
+    // open file.
+    for (const QString &old : QDir(dir).entryList({QStringLiteral("%1-*.zip").arg(companyId)}, QDir::Files))
+        QFile::remove(dir + QLatin1Char('/') + old);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        return QString();
+    }
+    return path;
+}
+
 QJsonObject houseRecord(const QString &data)
 {
     return QJsonDocument::fromJson(data.toUtf8()).object();
@@ -509,12 +578,17 @@ void syncPage(ServerContext &ctx, const httplib::Request &req, httplib::Response
     const QString houseStamp = normalStamp(p.value(QStringLiteral("lasttime")).toString());
     const QString commStamp = normalStamp(p.value(QStringLiteral("community_lastupdatatime")).toString());
 
-    auto page = [&db, &s](const QString &table, const QString &stamp, QString *newStamp, bool *more) {
+    // Records of the current second are held back until it is over: a
+    // change later in the same second gets the same stamp, and "after the
+    // stamp" would never show it to a client that already holds the stamp.
+    // With the hold-back, nothing is missed and nothing comes twice.
+    const QString before = stampOf(QDateTime::currentDateTime());
+    auto page = [&db, &s, &before](const QString &table, const QString &stamp, QString *newStamp, bool *more) {
         QList<QVariantMap> rows = db.query(
-            QStringLiteral("SELECT id, lasttime, isdel, data FROM %1 WHERE company_id = ? AND lasttime > ? "
+            QStringLiteral("SELECT id, lasttime, isdel, data FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ? "
                            "ORDER BY lasttime, id LIMIT ?")
                 .arg(table),
-            {s.companyId, stamp, kSyncPageSize + 1});
+            {s.companyId, stamp, before, kSyncPageSize + 1});
         *more = rows.size() > kSyncPageSize;
         if (*more) {
             rows.removeLast();
@@ -525,8 +599,8 @@ void syncPage(ServerContext &ctx, const httplib::Request &req, httplib::Response
                     .arg(table),
                 {s.companyId, last, rows.last().value(QStringLiteral("id"))});
             rows << same;
-            *more = db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE company_id = ? AND lasttime > ?").arg(table),
-                             {s.companyId, last})
+            *more = db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ?").arg(table),
+                             {s.companyId, last, before})
                         .toInt()
                     > 0;
         }
@@ -769,18 +843,9 @@ void routes(ServerContext &ctx)
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
-        const QString dir = ctx.dataDir + QStringLiteral("/housedb");
-        QDir().mkpath(dir);
-        const QString zipPath = QStringLiteral("%1/%2.zip").arg(dir).arg(s.companyId);
-        QString version;
-        int building = 0;
-        std::lock_guard<std::recursive_mutex> lock(ctx.db->mutex());
-        if (!buildHouseDbZip(ctx, s.companyId, zipPath, &version, &building)) {
-            api::fail(res, 500, QStringLiteral("房源库生成失败"));
-            return;
-        }
+        const QString zipPath = houseDbFile(ctx, s.companyId);
         QFile f(zipPath);
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (zipPath.isEmpty() || !f.open(QIODevice::ReadOnly)) {
             api::fail(res, 500, QStringLiteral("房源库生成失败"));
             return;
         }

@@ -257,14 +257,14 @@ struct Walk
         QJsonArray depts;
         QJsonArray people;
         if (!key.isEmpty()) {
-            const QString like = QLatin1Char('%') + key + QLatin1Char('%');
+            const QString like = api::likeAnywhere(key);
             for (const QVariantMap &d : db.query(QStringLiteral("SELECT id, name, info FROM departments WHERE company_id = ? "
-                                                                "AND name LIKE ? ORDER BY level, sort, id"),
+                                                                "AND name LIKE ? ESCAPE '\\' ORDER BY level, sort, id"),
                                                  {companyId, like}))
                 depts.append(dept(d));
             if (withPeople) {
                 for (const QVariantMap &s : db.query(QStringLiteral("SELECT %1 FROM staff s WHERE s.company_id = ? AND "
-                                                                    "s.status = 0 AND (s.name LIKE ? OR s.phone LIKE ?) "
+                                                                    "s.status = 0 AND (s.name LIKE ? ESCAPE '\\' OR s.phone LIKE ? ESCAPE '\\') "
                                                                     "ORDER BY s.id")
                                                          .arg(personColumns()),
                                                      {companyId, like, like}))
@@ -367,14 +367,35 @@ QList<qint64> allianceOf(Db &db, qint64 companyId)
 {
     const QString js = db.value(QStringLiteral("SELECT joint_sale_id FROM company WHERE id = ?"), {companyId}).toString();
     QList<qint64> out;
-    if (!js.isEmpty() && js != QLatin1String("0")) {
-        for (const QVariantMap &r : db.query(QStringLiteral("SELECT id FROM company WHERE joint_sale_id = ? OR id = ? ORDER BY id"),
-                                             {js, js.toLongLong()}))
+    // Membership is mutual: an alliance exists only while its lead company
+    // names it too, and a company belongs only while it names the alliance.
+    // Naming a company that does not name it back shows nothing of it.
+    const bool leadAgrees = !js.isEmpty() && js != QLatin1String("0")
+                            && db.value(QStringLiteral("SELECT joint_sale_id FROM company WHERE id = ?"), {js.toLongLong()})
+                                       .toString()
+                                   == js;
+    if (leadAgrees) {
+        for (const QVariantMap &r :
+             db.query(QStringLiteral("SELECT id FROM company WHERE joint_sale_id = ? ORDER BY id"), {js}))
             out << r.value(QStringLiteral("id")).toLongLong();
     }
     if (!out.contains(companyId))
         out.prepend(companyId);
     return out;
+}
+
+// Whether a certificate picture of the asset folder is named in the
+// company's own record.
+bool companyOwnsPicture(Db &db, qint64 companyId, const QString &name)
+{
+    const QVariantMap info = companyInfo(db, companyId);
+    for (const char *key : {"yingyezhizhaotu", "zizhitu"}) {
+        for (const QString &ref : info.value(QString::fromLatin1(key)).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (ref.trimmed() == name)
+                return true;
+        }
+    }
+    return false;
 }
 
 QString blankless(QString s)
@@ -442,7 +463,20 @@ static void routesHome(ServerContext &ctx)
 {
     // Pictures of the banners and of the demo company's certificates.
     ctx.http->Get(R"(/static/home/([A-Za-z0-9_]+\.png))", [&ctx](const httplib::Request &req, httplib::Response &res) {
-        QFile f(assetDir(ctx) + QLatin1Char('/') + QString::fromStdString(req.matches[1].str()));
+        const QString name = QString::fromStdString(req.matches[1].str());
+        // Banners are the platform's; certificates belong to their company.
+        if (!name.startsWith(QLatin1String("banner"))) {
+            Session s;
+            if (!api::requireSession(ctx, req, res, s)) {
+                res.status = 401;
+                return;
+            }
+            if (!companyOwnsPicture(*ctx.db, s.companyId, name)) {
+                res.status = 404;
+                return;
+            }
+        }
+        QFile f(assetDir(ctx) + QLatin1Char('/') + name);
         if (!f.open(QIODevice::ReadOnly)) {
             res.status = 404;
             return;
@@ -568,9 +602,9 @@ static void routesHome(ServerContext &ctx)
         const QString key = blankless(api::params(req).value(QStringLiteral("key")).toString());
         const QList<QVariantMap> rows = ctx.db->query(
             QStringLiteral("SELECT c.id, c.name, c.province, c.lng, c.lat, cc.is_main FROM company_cities cc "
-                           "JOIN cities c ON c.id = cc.city_id WHERE cc.company_id = ? AND c.name LIKE ? "
+                           "JOIN cities c ON c.id = cc.city_id WHERE cc.company_id = ? AND c.name LIKE ? ESCAPE '\\' "
                            "ORDER BY cc.is_main DESC, cc.created, c.id"),
-            {s.companyId, QLatin1Char('%') + key + QLatin1Char('%')});
+            {s.companyId, api::likeAnywhere(key)});
         QJsonArray out;
         for (const QVariantMap &r : rows) {
             QJsonObject o;
@@ -591,10 +625,21 @@ static void routesHome(ServerContext &ctx)
         if (!api::requireSession(ctx, req, res, s))
             return;
         const QString password = api::params(req).value(QStringLiteral("password")).toString();
-        const QVariantMap row = ctx.db->one(QStringLiteral("SELECT salt, password_hash FROM staff WHERE id = ?"), {s.staffId});
-        const bool match = !row.isEmpty() && !password.isEmpty()
-                           && api::hashPassword(password, row.value(QStringLiteral("salt")).toString())
-                                  == row.value(QStringLiteral("password_hash")).toString();
+        const QVariantMap row = ctx.db->one(QStringLiteral("SELECT id, phone, salt, password_hash FROM staff WHERE id = ?"), {s.staffId});
+        // The same limit as the login: a stolen session must not become a
+        // fast way to guess the password.
+        const QString account = row.value(QStringLiteral("phone")).toString();
+        const QString client = QString::fromStdString(req.remote_addr);
+        const qint64 wait = api::attempts().waitSecs(ctx.settings, account, client);
+        if (wait > 0) {
+            api::fail(res, 429, api::AttemptLimiter::refusal(wait));
+            return;
+        }
+        const bool match = api::checkPassword(*ctx.db, row, password);
+        if (match)
+            api::attempts().succeeded(account);
+        else
+            api::attempts().failed(ctx.settings, account, client);
         api::ok(res, match);
     });
 

@@ -311,6 +311,9 @@ bool validSet(const QString &text, QJsonArray *out)
 
 void routesJobs(ServerContext &ctx)
 {
+    // A job's permission set travels as JSON text inside the form.
+    api::setBodyLimit("/workcenter/jobadd", 512 * 1024);
+    api::setBodyLimit("/workcenter/jobedit", 512 * 1024);
     api::getAndPost(ctx, "/workcenter/jobadd", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!requireManager(ctx, req, res, s))

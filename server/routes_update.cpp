@@ -84,8 +84,8 @@ void routes(ServerContext &ctx)
         const QString name = QString::fromStdString(req.matches[1]);
         QFile f(QDir(filesDir(ctx)).absoluteFilePath(name));
         if (!isServedName(name) || !f.open(QIODevice::ReadOnly)) {
-            res.status = 404;
             api::fail(res, 404, QStringLiteral("文件不存在"));
+            res.status = 404;
             return;
         }
         const QByteArray bytes = f.readAll();

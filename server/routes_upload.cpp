@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImageReader>
 
 #include <httplib.h>
 
@@ -59,6 +61,8 @@ void seedUploads(ServerContext &ctx, bool)
 
 void routesUpload(ServerContext &ctx)
 {
+    // Multipart framing around the largest picture.
+    api::setBodyLimit("/app/upphoto", size_t(kMaxUploadBytes) + 64 * 1024);
     ctx.http->Post("/app/upphoto", [&ctx](const httplib::Request &req, httplib::Response &res) {
         Session s;
         if (!api::requireSession(ctx, req, res, s))
@@ -78,6 +82,17 @@ void routesUpload(ServerContext &ctx)
             return;
         }
         const QByteArray bytes(file.content.data(), int(file.content.size()));
+        // The first bytes only name the format; only a picture that really
+        // decodes is kept.
+        QImageReader reader;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        reader.setDevice(&buffer);
+        reader.setFormat(ext.toLatin1());
+        if (!reader.canRead() || reader.read().isNull()) {
+            api::fail(res, 500, QStringLiteral("只能上传图片文件！"));
+            return;
+        }
         const QString name =
             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) + '.' + ext;
         QDir().mkpath(uploadDir(ctx));
@@ -105,7 +120,22 @@ void routesUpload(ServerContext &ctx)
 
     ctx.http->Get(R"(/uploads/([0-9a-f]{40}\.(jpg|png|gif|bmp|webp)))",
                   [&ctx](const httplib::Request &req, httplib::Response &res) {
+                      // Served to sessions of the uploader's company only.
+                      Session s;
+                      if (!api::requireSession(ctx, req, res, s)) {
+                          res.status = 401;
+                          return;
+                      }
                       const QString name = QString::fromStdString(req.matches[1].str());
+                      const bool ours = ctx.db->value(QStringLiteral("SELECT COUNT(*) FROM uploaded_photos p JOIN staff st "
+                                                                     "ON st.yonghuid = p.yonghuid WHERE p.name = ? AND st.company_id = ?"),
+                                                      {name, s.companyId})
+                                            .toInt()
+                                        > 0;
+                      if (!ours) {
+                          res.status = 404;
+                          return;
+                      }
                       QFile f(uploadDir(ctx) + QLatin1Char('/') + name);
                       if (!f.open(QIODevice::ReadOnly)) {
                           res.status = 404;

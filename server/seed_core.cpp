@@ -51,10 +51,24 @@ CREATE TABLE IF NOT EXISTS staff(
 CREATE TABLE IF NOT EXISTS staff_depts(
   staff_id INTEGER, dept_id INTEGER, PRIMARY KEY(staff_id, dept_id));
 CREATE TABLE IF NOT EXISTS sessions(
-  token TEXT PRIMARY KEY, staff_id INTEGER, created TEXT);
+  token TEXT PRIMARY KEY, staff_id INTEGER, created TEXT, created_at INTEGER DEFAULT 0, last_seen INTEGER DEFAULT 0);
 CREATE INDEX IF NOT EXISTS idx_dept_parent ON departments(company_id, parent_id);
 CREATE INDEX IF NOT EXISTS idx_staff_dept ON staff_depts(dept_id);
 )SQL"));
+    // Databases made before sessions expired lack the stamps; their old
+    // sessions read as expired and end.
+    const QList<QVariantMap> cols = ctx.db->query(QStringLiteral("PRAGMA table_info(sessions)"));
+    auto has = [&cols](const char *name) {
+        for (const QVariantMap &c : cols) {
+            if (c.value(QStringLiteral("name")).toString() == QLatin1String(name))
+                return true;
+        }
+        return false;
+    };
+    if (!has("created_at"))
+        ctx.db->exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN created_at INTEGER DEFAULT 0"));
+    if (!has("last_seen"))
+        ctx.db->exec(QStringLiteral("ALTER TABLE sessions ADD COLUMN last_seen INTEGER DEFAULT 0"));
 }
 
 static void seed(ServerContext &ctx, bool fresh)
@@ -173,13 +187,15 @@ static void seed(ServerContext &ctx, bool fresh)
     }
 
     // Staff. The manager first, then a few hundred members; a few await
-    // admission (status 1) and a few never joined (status 2).
+    // admission (status 1) and a few never joined (status 2). They all share
+    // the published demo password, so one slow hash serves them all; a
+    // password changed later gets a salt of its own.
+    const QString demoHash = api::hashPassword(demo::demoPassword());
     auto addStaff = [&](int id, int yonghuid, const QString &name, const QString &phone, int job, int dept,
                         const QString &city, int status, int manager) {
-        const QString salt = QString::fromLatin1(QCryptographicHash::hash(phone.toLatin1(), QCryptographicHash::Md5).toHex().left(12));
         db.exec(QStringLiteral("INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,"
                                "status,is_manager,city_id,sex,entry_date) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {id, yonghuid, demo::CompanyId, name, phone, salt, api::hashPassword(demo::demoPassword(), salt), job, dept,
+                {id, yonghuid, demo::CompanyId, name, phone, QString(), demoHash, job, dept,
                  status, manager, city, rnd.range(0, 1),
                  QStringLiteral("20%1-%2-%3").arg(rnd.range(15, 26)).arg(rnd.range(1, 12), 2, 10, QLatin1Char('0'))
                      .arg(rnd.range(1, 28), 2, 10, QLatin1Char('0'))});
@@ -212,22 +228,30 @@ static void routes(ServerContext &ctx)
         const QVariantMap p = api::params(req);
         const QString phone = p.value(QStringLiteral("phone")).toString().trimmed();
         const QString password = p.value(QStringLiteral("password")).toString();
+        const QString client = QString::fromStdString(req.remote_addr);
+        const qint64 wait = api::attempts().waitSecs(ctx.settings, phone, client);
+        if (wait > 0) {
+            api::fail(res, 429, api::AttemptLimiter::refusal(wait));
+            return;
+        }
         const QVariantMap row = ctx.db->one(
             QStringLiteral("SELECT s.*, c.city_id AS company_city, c.joint_sale_id FROM staff s JOIN company c ON c.id = s.company_id "
                            "WHERE s.phone = ?"),
             {phone});
-        if (row.isEmpty() || api::hashPassword(password, row.value(QStringLiteral("salt")).toString())
-                                 != row.value(QStringLiteral("password_hash")).toString()) {
+        if (!api::checkPassword(*ctx.db, row, password)) {
+            api::attempts().failed(ctx.settings, phone, client);
             api::fail(res, 401, QStringLiteral("账号或密码错误！"));
             return;
         }
+        api::attempts().succeeded(phone);
         if (row.value(QStringLiteral("status")).toInt() != 0) {
             api::fail(res, 403, QStringLiteral("该账号尚未加入公司！"));
             return;
         }
-        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-'));
-        ctx.db->exec(QStringLiteral("INSERT INTO sessions(token,staff_id,created) VALUES(?,?,?)"),
-                     {token, row.value(QStringLiteral("id")), QDateTime::currentDateTime().toString(Qt::ISODate)});
+        const QString token = api::newToken();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        ctx.db->exec(QStringLiteral("INSERT INTO sessions(token,staff_id,created,created_at,last_seen) VALUES(?,?,?,?,?)"),
+                     {token, row.value(QStringLiteral("id")), QDateTime::currentDateTime().toString(Qt::ISODate), now, now});
         QJsonObject headers;
         headers.insert(QStringLiteral("token"), token);
         headers.insert(QStringLiteral("companyid"), row.value(QStringLiteral("company_id")).toString());
@@ -247,6 +271,15 @@ static void routes(ServerContext &ctx)
         d.insert(QStringLiteral("jointSaleCompanyId"), row.value(QStringLiteral("joint_sale_id")).toString());
         d.insert(QStringLiteral("corvanCityId"), row.value(QStringLiteral("company_city")).toString());
         api::ok(res, d, QStringLiteral("登录成功"));
+    });
+
+    // The host's logout when it closes: the session ends at once.
+    ctx.http->Post("/host/logout", [&ctx](const httplib::Request &req, httplib::Response &res) {
+        Session s;
+        if (!api::requireSession(ctx, req, res, s))
+            return;
+        ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {s.token});
+        api::ok(res, QJsonValue::Null, QStringLiteral("已退出登录"));
     });
 }
 KV_SERVER_ROUTES(routes)
