@@ -117,3 +117,20 @@ void LoginClient::applySession(const QVariantMap &data, const QString &baseUrl)
     }
     DataCenter::KVFUCNTIONPASSWORD = HostSettings::ScramblerUnlockValue;
 }
+
+void LoginClient::logout(const QString &baseUrl)
+{
+    if (DataCenter::HttpHeadMap.isEmpty())
+        return;
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(baseUrl + (baseUrl.endsWith(QLatin1Char('/')) ? "" : "/") + QStringLiteral("host/logout")));
+    for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(2000);
+    QNetworkReply *reply = nam.post(request, QByteArray());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    delete reply;
+}

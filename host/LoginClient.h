@@ -24,4 +24,6 @@ public:
     static LoginResult login(const QString &baseUrl, const QString &phone, const QString &password);
     // Fills the session of kv_base from a successful login.
     static void applySession(const QVariantMap &data, const QString &baseUrl);
+    // Ends the session on the server ("host/logout"); waits at most 2 s.
+    static void logout(const QString &baseUrl);
 };

@@ -106,6 +106,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(cfg.quitAfterMs, &app, &QApplication::quit);
 
     const int code = app.exec();
+    LoginClient::logout(HostSettings::AppServerBase);
     if (code == kRestartForUpdate) {
         // The module staged new files and asked for a restart: the next
         // start applies them.

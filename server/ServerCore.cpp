@@ -305,8 +305,12 @@ Session session(ServerContext &ctx, const httplib::Request &req)
     const qint64 seen = row.value(QStringLiteral("last_seen")).toLongLong();
     // Only members in service keep their sessions: removing, disabling or
     // suspending a staff member ends them for good, even if re-admitted.
-    if (row.value(QStringLiteral("staffid")).isNull() || row.value(QStringLiteral("status")).toInt() != 0
-        || now - created > ctx.settings.sessionMaxSecs || now - seen > ctx.settings.sessionIdleSecs) {
+    if (!row.value(QStringLiteral("staffid")).isNull() && row.value(QStringLiteral("status")).toInt() != 0) {
+        ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE staff_id = ?"), {row.value(QStringLiteral("staffid"))});
+        return s;
+    }
+    if (row.value(QStringLiteral("staffid")).isNull() || now - created > ctx.settings.sessionMaxSecs
+        || now - seen > ctx.settings.sessionIdleSecs) {
         ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {token});
         return s;
     }
