@@ -431,10 +431,16 @@ void TestPhoto::realServerStoresAndServesUpload()
     const QString address = single.first().at(0).value<Photo>().url;
     QVERIFY2(address.startsWith(base + QStringLiteral("uploads/")), qPrintable(address));
 
-    // The stored address serves the same bytes back (a reload shows it again).
+    // The stored address serves the same bytes back to the company's own
+    // session (a reload shows it again), and nothing without one.
     QFile original(picture);
     QVERIFY(original.open(QIODevice::ReadOnly));
-    QCOMPARE(fetch(nam.get(QNetworkRequest(QUrl(address)))), original.readAll());
+    QNetworkRequest withSession{QUrl(address)};
+    for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it)
+        withSession.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    const QByteArray stored = original.readAll();
+    QCOMPARE(fetch(nam.get(withSession)), stored);
+    QVERIFY(fetch(nam.get(QNetworkRequest(QUrl(address)))) != stored);
 
     // A client's file name never decides where the file lands, and what is
     // not a picture is refused.
