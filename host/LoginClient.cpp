@@ -123,7 +123,8 @@ void LoginClient::logout(const QString &baseUrl)
     if (DataCenter::HttpHeadMap.isEmpty())
         return;
     QNetworkAccessManager nam;
-    QNetworkRequest request(QUrl(baseUrl + (baseUrl.endsWith(QLatin1Char('/')) ? "" : "/") + QStringLiteral("host/logout")));
+    QNetworkRequest request(
+        QUrl(baseUrl + (baseUrl.endsWith(QLatin1Char('/')) ? "" : "/") + QStringLiteral("host/logout")));
     for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));

@@ -63,7 +63,8 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_idle;
-            const bool woke = m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_stop || !m_jobs.empty(); });
+            const bool woke =
+                m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_stop || !m_jobs.empty(); });
             --m_idle;
             if (m_jobs.empty() && (m_stop || (!woke && m_threads > m_keep)))
                 break;
@@ -110,7 +111,9 @@ size_t largestLimit()
 
 void envelope(httplib::Response &res, int code, const QString &message)
 {
-    const QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}, {QStringLiteral("data"), QJsonValue::Null}};
+    const QJsonObject o{{QStringLiteral("code"), code},
+                        {QStringLiteral("message"), message},
+                        {QStringLiteral("data"), QJsonValue::Null}};
     res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
 }
 
@@ -158,7 +161,7 @@ void configureHttp(httplib::Server &http, int *listenSocket)
         if (req.method == "GET" || req.method == "HEAD" || req.method == "OPTIONS")
             return httplib::Server::HandlerResponse::Unhandled;
         size_t limit = req.get_header_value("Content-Type").find("application/json") != std::string::npos ? kJsonLimit
-                                                                                                           : kFormLimit;
+                                                                                                          : kFormLimit;
         const auto it = routeLimits().find(req.path);
         if (it != routeLimits().end())
             limit = std::max(limit, it->second);

@@ -295,8 +295,9 @@ Session session(ServerContext &ctx, const httplib::Request &req)
     if (token.isEmpty() || token.size() > 128)
         return s;
     const QVariantMap row = ctx.db->one(
-        QStringLiteral("SELECT s.id AS staffid, s.yonghuid, s.company_id, s.is_manager, s.status, t.created_at, t.last_seen "
-                       "FROM sessions t LEFT JOIN staff s ON s.id = t.staff_id WHERE t.token = ?"),
+        QStringLiteral(
+            "SELECT s.id AS staffid, s.yonghuid, s.company_id, s.is_manager, s.status, t.created_at, t.last_seen "
+            "FROM sessions t LEFT JOIN staff s ON s.id = t.staff_id WHERE t.token = ?"),
         {token});
     if (row.isEmpty())
         return s;
@@ -309,8 +310,8 @@ Session session(ServerContext &ctx, const httplib::Request &req)
         ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE staff_id = ?"), {row.value(QStringLiteral("staffid"))});
         return s;
     }
-    if (row.value(QStringLiteral("staffid")).isNull() || now - created > ctx.settings.sessionMaxSecs
-        || now - seen > ctx.settings.sessionIdleSecs) {
+    if (row.value(QStringLiteral("staffid")).isNull() || now - created > ctx.settings.sessionMaxSecs ||
+        now - seen > ctx.settings.sessionIdleSecs) {
         ctx.db->exec(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {token});
         return s;
     }
@@ -428,8 +429,7 @@ QString hashPassword(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     HashSlot slot;
     if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return QString();
     return QString::fromLatin1(out);
 }
@@ -445,7 +445,8 @@ bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
         return crypto_pwhash_str_verify(stored.constData(), pw.constData(), quint64(pw.size())) == 0;
     }
     const QByteArray legacy = legacyHash(password, staffRow.value(QStringLiteral("salt")).toString()).toLatin1();
-    if (legacy.size() != stored.size() || sodium_memcmp(legacy.constData(), stored.constData(), size_t(stored.size())) != 0)
+    if (legacy.size() != stored.size() ||
+        sodium_memcmp(legacy.constData(), stored.constData(), size_t(stored.size())) != 0)
         return false;
     const QString upgraded = hashPassword(password);
     if (!upgraded.isEmpty())

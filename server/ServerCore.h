@@ -63,11 +63,11 @@ struct Session
 // Limits an operator may change from the command line.
 struct ServerSettings
 {
-    qint64 sessionIdleSecs = 8 * 3600;       // a session unused this long ends
-    qint64 sessionMaxSecs = 7 * 24 * 3600;   // and every session ends this long after login
-    int accountFreeFailures = 5;             // failed passwords before an account waits
-    int clientFreeFailures = 20;             // failed passwords before a client address waits
-    qint64 firstLockSecs = 30;               // the first wait; each further failure doubles it
+    qint64 sessionIdleSecs = 8 * 3600;     // a session unused this long ends
+    qint64 sessionMaxSecs = 7 * 24 * 3600; // and every session ends this long after login
+    int accountFreeFailures = 5;           // failed passwords before an account waits
+    int clientFreeFailures = 20;           // failed passwords before a client address waits
+    qint64 firstLockSecs = 30;             // the first wait; each further failure doubles it
     qint64 maxLockSecs = 15 * 60;
 };
 

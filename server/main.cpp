@@ -12,7 +12,6 @@
 
 #include <cstdio>
 
-
 static const char *const kSeededMark = "seeded";
 
 static void removeDatabase(const QString &file)
@@ -30,11 +29,11 @@ static bool seedComplete(const QString &file)
     Db db;
     if (!db.open(file))
         return false;
-    bool done = db.value(QStringLiteral("SELECT value FROM server_meta WHERE key = ?"), {QString::fromLatin1(kSeededMark)})
-                    .toString()
-                == QLatin1String("1");
-    if (!done && db.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'staff'")).toInt() > 0
-        && db.value(QStringLiteral("SELECT COUNT(*) FROM staff")).toInt() > 0) {
+    bool done =
+        db.value(QStringLiteral("SELECT value FROM server_meta WHERE key = ?"), {QString::fromLatin1(kSeededMark)})
+            .toString() == QLatin1String("1");
+    if (!done && db.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'staff'")).toInt() > 0 &&
+        db.value(QStringLiteral("SELECT COUNT(*) FROM staff")).toInt() > 0) {
         done = db.script(QStringLiteral("CREATE TABLE IF NOT EXISTS server_meta(key TEXT PRIMARY KEY, value TEXT); "
                                         "INSERT OR REPLACE INTO server_meta VALUES('seeded','1');"));
     }
@@ -86,10 +85,12 @@ int main(int argc, char **argv)
     QCommandLineOption dataOpt(QStringLiteral("data-dir"), QStringLiteral("Folder for the database and files."),
                                QStringLiteral("dir"), QStringLiteral("kv_server_data"));
     QCommandLineOption resetOpt(QStringLiteral("reset"), QStringLiteral("Delete stored data and reseed."));
-    QCommandLineOption idleOpt(QStringLiteral("session-idle"), QStringLiteral("Seconds an unused session lasts (default 28800)."),
+    QCommandLineOption idleOpt(QStringLiteral("session-idle"),
+                               QStringLiteral("Seconds an unused session lasts (default 28800)."),
                                QStringLiteral("seconds"), QStringLiteral("28800"));
-    QCommandLineOption maxOpt(QStringLiteral("session-max"), QStringLiteral("Seconds any session lasts (default 604800)."),
-                              QStringLiteral("seconds"), QStringLiteral("604800"));
+    QCommandLineOption maxOpt(QStringLiteral("session-max"),
+                              QStringLiteral("Seconds any session lasts (default 604800)."), QStringLiteral("seconds"),
+                              QStringLiteral("604800"));
     QCommandLineOption lockOpt(QStringLiteral("lock-seconds"),
                                QStringLiteral("First wait after repeated wrong passwords (default 30)."),
                                QStringLiteral("seconds"), QStringLiteral("30"));

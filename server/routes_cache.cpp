@@ -8,10 +8,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QStringList>
 
 #include <httplib.h>
@@ -447,10 +447,11 @@ bool buildHouseDbZip(ServerContext &ctx, qint64 companyId, const QString &zipPat
         QList<QVariantMap> rows;
         qint64 after = -1;
         for (;;) {
-            const QList<QVariantMap> slice =
-                db.query(QStringLiteral("SELECT id, data FROM %1 WHERE company_id = ? AND isdel = 0 AND id > ? ORDER BY id LIMIT 2000")
-                             .arg(source),
-                         {companyId, after});
+            const QList<QVariantMap> slice = db.query(
+                QStringLiteral(
+                    "SELECT id, data FROM %1 WHERE company_id = ? AND isdel = 0 AND id > ? ORDER BY id LIMIT 2000")
+                    .arg(source),
+                {companyId, after});
             rows << slice;
             if (slice.size() < 2000)
                 break;
@@ -514,17 +515,24 @@ bool buildHouseDbZip(ServerContext &ctx, qint64 companyId, const QString &zipPat
 QString houseDbFile(ServerContext &ctx, qint64 companyId)
 {
     Db &db = *ctx.db;
-    const QVariantMap meta = db.one(QStringLiteral("SELECT version, building FROM cache_housedb WHERE company_id = ?"), {companyId});
-    const QVariantMap houses = db.one(QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_houses WHERE company_id = ?"), {companyId});
-    const QVariantMap comms = db.one(QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_communities WHERE company_id = ?"), {companyId});
-    const QString key = QStringList{meta.value(QStringLiteral("version")).toString(), meta.value(QStringLiteral("building")).toString(),
-                                    houses.value(QStringLiteral("t")).toString(), houses.value(QStringLiteral("n")).toString(),
-                                    comms.value(QStringLiteral("t")).toString(), comms.value(QStringLiteral("n")).toString()}
-                            .join(QLatin1Char('|'));
+    const QVariantMap meta =
+        db.one(QStringLiteral("SELECT version, building FROM cache_housedb WHERE company_id = ?"), {companyId});
+    const QVariantMap houses = db.one(
+        QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_houses WHERE company_id = ?"), {companyId});
+    const QVariantMap comms =
+        db.one(QStringLiteral("SELECT MAX(lasttime) AS t, COUNT(*) AS n FROM cache_communities WHERE company_id = ?"),
+               {companyId});
+    const QString key =
+        QStringList{meta.value(QStringLiteral("version")).toString(), meta.value(QStringLiteral("building")).toString(),
+                    houses.value(QStringLiteral("t")).toString(),     houses.value(QStringLiteral("n")).toString(),
+                    comms.value(QStringLiteral("t")).toString(),      comms.value(QStringLiteral("n")).toString()}
+            .join(QLatin1Char('|'));
     const QString dir = ctx.dataDir + QStringLiteral("/housedb");
     QDir().mkpath(dir);
-    const QString name = QStringLiteral("%1-%2.zip").arg(companyId).arg(QString::fromLatin1(
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    const QString name = QStringLiteral("%1-%2.zip")
+                             .arg(companyId)
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
     const QString path = dir + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
@@ -585,8 +593,9 @@ void syncPage(ServerContext &ctx, const httplib::Request &req, httplib::Response
     const QString before = stampOf(QDateTime::currentDateTime());
     auto page = [&db, &s, &before](const QString &table, const QString &stamp, QString *newStamp, bool *more) {
         QList<QVariantMap> rows = db.query(
-            QStringLiteral("SELECT id, lasttime, isdel, data FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ? "
-                           "ORDER BY lasttime, id LIMIT ?")
+            QStringLiteral(
+                "SELECT id, lasttime, isdel, data FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ? "
+                "ORDER BY lasttime, id LIMIT ?")
                 .arg(table),
             {s.companyId, stamp, before, kSyncPageSize + 1});
         *more = rows.size() > kSyncPageSize;
@@ -599,10 +608,11 @@ void syncPage(ServerContext &ctx, const httplib::Request &req, httplib::Response
                     .arg(table),
                 {s.companyId, last, rows.last().value(QStringLiteral("id"))});
             rows << same;
-            *more = db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ?").arg(table),
+            *more = db.value(QStringLiteral(
+                                 "SELECT COUNT(*) FROM %1 WHERE company_id = ? AND lasttime > ? AND lasttime < ?")
+                                 .arg(table),
                              {s.companyId, last, before})
-                        .toInt()
-                    > 0;
+                        .toInt() > 0;
         }
         *newStamp = rows.isEmpty() ? stamp : rows.last().value(QStringLiteral("lasttime")).toString();
         return rows;

@@ -258,16 +258,18 @@ struct Walk
         QJsonArray people;
         if (!key.isEmpty()) {
             const QString like = api::likeAnywhere(key);
-            for (const QVariantMap &d : db.query(QStringLiteral("SELECT id, name, info FROM departments WHERE company_id = ? "
-                                                                "AND name LIKE ? ESCAPE '\\' ORDER BY level, sort, id"),
-                                                 {companyId, like}))
+            for (const QVariantMap &d :
+                 db.query(QStringLiteral("SELECT id, name, info FROM departments WHERE company_id = ? "
+                                         "AND name LIKE ? ESCAPE '\\' ORDER BY level, sort, id"),
+                          {companyId, like}))
                 depts.append(dept(d));
             if (withPeople) {
-                for (const QVariantMap &s : db.query(QStringLiteral("SELECT %1 FROM staff s WHERE s.company_id = ? AND "
-                                                                    "s.status = 0 AND (s.name LIKE ? ESCAPE '\\' OR s.phone LIKE ? ESCAPE '\\') "
-                                                                    "ORDER BY s.id")
-                                                         .arg(personColumns()),
-                                                     {companyId, like, like}))
+                for (const QVariantMap &s : db.query(
+                         QStringLiteral("SELECT %1 FROM staff s WHERE s.company_id = ? AND "
+                                        "s.status = 0 AND (s.name LIKE ? ESCAPE '\\' OR s.phone LIKE ? ESCAPE '\\') "
+                                        "ORDER BY s.id")
+                             .arg(personColumns()),
+                         {companyId, like, like}))
                     people.append(person(s));
             }
         } else if (deptId == 0) {
@@ -370,10 +372,9 @@ QList<qint64> allianceOf(Db &db, qint64 companyId)
     // Membership is mutual: an alliance exists only while its lead company
     // names it too, and a company belongs only while it names the alliance.
     // Naming a company that does not name it back shows nothing of it.
-    const bool leadAgrees = !js.isEmpty() && js != QLatin1String("0")
-                            && db.value(QStringLiteral("SELECT joint_sale_id FROM company WHERE id = ?"), {js.toLongLong()})
-                                       .toString()
-                                   == js;
+    const bool leadAgrees =
+        !js.isEmpty() && js != QLatin1String("0") &&
+        db.value(QStringLiteral("SELECT joint_sale_id FROM company WHERE id = ?"), {js.toLongLong()}).toString() == js;
     if (leadAgrees) {
         for (const QVariantMap &r :
              db.query(QStringLiteral("SELECT id FROM company WHERE joint_sale_id = ? ORDER BY id"), {js}))
@@ -390,7 +391,8 @@ bool companyOwnsPicture(Db &db, qint64 companyId, const QString &name)
 {
     const QVariantMap info = companyInfo(db, companyId);
     for (const char *key : {"yingyezhizhaotu", "zizhitu"}) {
-        for (const QString &ref : info.value(QString::fromLatin1(key)).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &ref :
+             info.value(QString::fromLatin1(key)).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (ref.trimmed() == name)
                 return true;
         }
@@ -625,7 +627,8 @@ static void routesHome(ServerContext &ctx)
         if (!api::requireSession(ctx, req, res, s))
             return;
         const QString password = api::params(req).value(QStringLiteral("password")).toString();
-        const QVariantMap row = ctx.db->one(QStringLiteral("SELECT id, phone, salt, password_hash FROM staff WHERE id = ?"), {s.staffId});
+        const QVariantMap row =
+            ctx.db->one(QStringLiteral("SELECT id, phone, salt, password_hash FROM staff WHERE id = ?"), {s.staffId});
         // The same limit as the login: a stolen session must not become a
         // fast way to guess the password.
         const QString account = row.value(QStringLiteral("phone")).toString();

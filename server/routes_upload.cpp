@@ -2,12 +2,12 @@
 // answers its address in "message"; GET on that address serves it back.
 #include "ServerCore.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImageReader>
 
 #include <httplib.h>
@@ -127,11 +127,13 @@ void routesUpload(ServerContext &ctx)
                           return;
                       }
                       const QString name = QString::fromStdString(req.matches[1].str());
-                      const bool ours = ctx.db->value(QStringLiteral("SELECT COUNT(*) FROM uploaded_photos p JOIN staff st "
-                                                                     "ON st.yonghuid = p.yonghuid WHERE p.name = ? AND st.company_id = ?"),
-                                                      {name, s.companyId})
-                                            .toInt()
-                                        > 0;
+                      const bool ours =
+                          ctx.db
+                              ->value(
+                                  QStringLiteral("SELECT COUNT(*) FROM uploaded_photos p JOIN staff st "
+                                                 "ON st.yonghuid = p.yonghuid WHERE p.name = ? AND st.company_id = ?"),
+                                  {name, s.companyId})
+                              .toInt() > 0;
                       if (!ours) {
                           res.status = 404;
                           return;

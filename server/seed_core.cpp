@@ -193,12 +193,15 @@ static void seed(ServerContext &ctx, bool fresh)
     const QString demoHash = api::hashPassword(demo::demoPassword());
     auto addStaff = [&](int id, int yonghuid, const QString &name, const QString &phone, int job, int dept,
                         const QString &city, int status, int manager) {
-        db.exec(QStringLiteral("INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,"
-                               "status,is_manager,city_id,sex,entry_date) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {id, yonghuid, demo::CompanyId, name, phone, QString(), demoHash, job, dept,
-                 status, manager, city, rnd.range(0, 1),
-                 QStringLiteral("20%1-%2-%3").arg(rnd.range(15, 26)).arg(rnd.range(1, 12), 2, 10, QLatin1Char('0'))
-                     .arg(rnd.range(1, 28), 2, 10, QLatin1Char('0'))});
+        db.exec(
+            QStringLiteral("INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,"
+                           "status,is_manager,city_id,sex,entry_date) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {id, yonghuid, demo::CompanyId, name, phone, QString(), demoHash, job, dept, status, manager, city,
+             rnd.range(0, 1),
+             QStringLiteral("20%1-%2-%3")
+                 .arg(rnd.range(15, 26))
+                 .arg(rnd.range(1, 12), 2, 10, QLatin1Char('0'))
+                 .arg(rnd.range(1, 28), 2, 10, QLatin1Char('0'))});
         db.exec(QStringLiteral("INSERT OR IGNORE INTO staff_depts VALUES(?,?)"), {id, dept});
     };
     addStaff(demo::ManagerStaffId, demo::ManagerYonghuId, QStringLiteral("陈总"), demo::managerPhone(), 1, 101,
@@ -250,8 +253,9 @@ static void routes(ServerContext &ctx)
         }
         const QString token = api::newToken();
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        ctx.db->exec(QStringLiteral("INSERT INTO sessions(token,staff_id,created,created_at,last_seen) VALUES(?,?,?,?,?)"),
-                     {token, row.value(QStringLiteral("id")), QDateTime::currentDateTime().toString(Qt::ISODate), now, now});
+        ctx.db->exec(
+            QStringLiteral("INSERT INTO sessions(token,staff_id,created,created_at,last_seen) VALUES(?,?,?,?,?)"),
+            {token, row.value(QStringLiteral("id")), QDateTime::currentDateTime().toString(Qt::ISODate), now, now});
         QJsonObject headers;
         headers.insert(QStringLiteral("token"), token);
         headers.insert(QStringLiteral("companyid"), row.value(QStringLiteral("company_id")).toString());

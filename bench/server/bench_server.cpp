@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -133,7 +133,8 @@ Result probe(int clients, bool keepAlive, double seconds)
                 if (fd < 0)
                     fd = connectTo();
                 bool closing = false;
-                bool ok = fd >= 0 && sendAll(fd, req) && readResponse(fd, &closing).find("\"code\":200") != std::string::npos;
+                bool ok =
+                    fd >= 0 && sendAll(fd, req) && readResponse(fd, &closing).find("\"code\":200") != std::string::npos;
                 if (!keepAlive || !ok || closing) {
                     if (fd >= 0)
                         ::close(fd);
@@ -169,8 +170,8 @@ Result probe(int clients, bool keepAlive, double seconds)
 
 void print(const char *label, const Result &r)
 {
-    std::printf("%-44s %9.0f req/s   p50 %7.2f ms   p99 %7.2f ms   (%ld requests, %ld failed)\n", label, r.perSecond, r.p50,
-                r.p99, r.requests, r.failures);
+    std::printf("%-44s %9.0f req/s   p50 %7.2f ms   p99 %7.2f ms   (%ld requests, %ld failed)\n", label, r.perSecond,
+                r.p50, r.p99, r.requests, r.failures);
     std::fflush(stdout);
 }
 
@@ -288,7 +289,8 @@ int main(int argc, char **argv)
             ++stillOpen;
         ::close(fd);
     }
-    std::printf("with 8 trickling and %zu idle connections open (%d still open after the probe):\n", idle.size(), stillOpen);
+    std::printf("with 8 trickling and %zu idle connections open (%d still open after the probe):\n", idle.size(),
+                stillOpen);
     print("  1 client, kept-alive", kept);
     print("  1 client, new connections", fresh);
     print("  8 clients, kept-alive", kept8);

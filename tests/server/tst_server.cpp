@@ -4,12 +4,12 @@
 #include "PlatformServer.h"
 #include "ServerCore.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +74,8 @@ Reply announceBody(int port, const QByteArray &path, const QList<QByteArray> &he
         return out;
     timeval tv{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    QByteArray head = "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(declared) + "\r\n";
+    QByteArray head =
+        "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(declared) + "\r\n";
     for (const QByteArray &h : headers)
         head += h + "\r\n";
     head += "\r\n" + QByteArray(1024, 'a');
@@ -87,13 +88,15 @@ Reply announceBody(int port, const QByteArray &path, const QList<QByteArray> &he
             break;
         reply.append(buf, int(n));
         const int end = reply.indexOf("\r\n\r\n");
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"), QRegularExpression::CaseInsensitiveOption)
-                                              .match(QString::fromLatin1(reply.left(end)));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Content-Length: (\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                .match(QString::fromLatin1(reply.left(end)));
         if (end > 0 && m.hasMatch() && reply.size() >= end + 4 + m.captured(1).toInt())
             break;
     }
     ::close(fd);
-    const QRegularExpressionMatch status = QRegularExpression(QStringLiteral("^HTTP/1.1 (\\d+)")).match(QString::fromLatin1(reply));
+    const QRegularExpressionMatch status =
+        QRegularExpression(QStringLiteral("^HTTP/1.1 (\\d+)")).match(QString::fromLatin1(reply));
     out.status = status.hasMatch() ? status.captured(1).toInt() : 0;
     out.body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
     out.envelope = QJsonDocument::fromJson(out.body).object();
@@ -143,12 +146,12 @@ private:
 
     PlatformServer m_server;
     int m_port = 0;
-    QString m_manager;   // the demo manager's token
-    QString m_member;    // a member without manager rights
+    QString m_manager; // the demo manager's token
+    QString m_member;  // a member without manager rights
 };
 
-Reply TestServer::call(const QByteArray &method, const QString &path, const QByteArray &body, const httplib::Headers &headers,
-                       const char *contentType)
+Reply TestServer::call(const QByteArray &method, const QString &path, const QByteArray &body,
+                       const httplib::Headers &headers, const char *contentType)
 {
     httplib::Client cli("127.0.0.1", m_port);
     cli.set_read_timeout(10, 0);
@@ -204,8 +207,8 @@ QString TestServer::foreignFingerprint()
     QStringList parts;
     for (const char *t : {"company", "departments", "staff", "jobs", "cache_houses"}) {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("platform")));
-        q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = 2002 ORDER BY 1").arg(QLatin1String(t),
-                                                                                QLatin1String(qstrcmp(t, "company") ? "company_id" : "id")));
+        q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = 2002 ORDER BY 1")
+                   .arg(QLatin1String(t), QLatin1String(qstrcmp(t, "company") ? "company_id" : "id")));
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -236,17 +239,24 @@ void TestServer::initTestCase()
     // member's password is still in the old stored form.
     const QString legacy = QString::fromLatin1(
         QCryptographicHash::hash(("s1:" + kForeignPassword).toUtf8(), QCryptographicHash::Sha256).toHex());
-    QVERIFY(sql(QStringLiteral("INSERT INTO company(id,name,short_name,city_id,joint_sale_id,info) VALUES(2002,?,?,'510100','0','{}')"),
-                {QStringLiteral("外部秘密公司"), QStringLiteral("外部秘密")}));
-    QVERIFY(sql(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id) VALUES(9901,2002,-1,?,1,1,'510100')"),
+    QVERIFY(sql(
+        QStringLiteral(
+            "INSERT INTO company(id,name,short_name,city_id,joint_sale_id,info) VALUES(2002,?,?,'510100','0','{}')"),
+        {QStringLiteral("外部秘密公司"), QStringLiteral("外部秘密")}));
+    QVERIFY(sql(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id) "
+                               "VALUES(9901,2002,-1,?,1,1,'510100')"),
                 {QStringLiteral("外部秘密部门")}));
     QVERIFY(sql(QStringLiteral("INSERT INTO jobs(id,company_id,name,rights,auth,sort) VALUES(9901,2002,?,'1','[]',1)"),
                 {QStringLiteral("外部秘密职位")}));
-    QVERIFY(sql(QStringLiteral("INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,status,is_manager,city_id) "
-                               "VALUES(9901,990001,2002,?,?,'s1',?,9901,9901,0,1,'510100')"),
-                {QStringLiteral("外部秘密员工"), kForeignPhone, legacy}));
+    QVERIFY(sql(
+        QStringLiteral(
+            "INSERT INTO "
+            "staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,status,is_manager,city_id) "
+            "VALUES(9901,990001,2002,?,?,'s1',?,9901,9901,0,1,'510100')"),
+        {QStringLiteral("外部秘密员工"), kForeignPhone, legacy}));
     QVERIFY(sql(QStringLiteral("INSERT INTO staff_depts VALUES(9901,9901)")));
-    QVERIFY(sql(QStringLiteral("INSERT INTO cache_houses(id,company_id,city_id,lasttime,isdel,data) VALUES(990001,2002,'510100','2020/01/01 00:00:00',0,?)"),
+    QVERIFY(sql(QStringLiteral("INSERT INTO cache_houses(id,company_id,city_id,lasttime,isdel,data) "
+                               "VALUES(990001,2002,'510100','2020/01/01 00:00:00',0,?)"),
                 {QStringLiteral("{\"id\":990001,\"name\":\"外部秘密房源\"}")}));
 
     m_manager = login(QStringLiteral("13800000000"));
@@ -277,20 +287,43 @@ void TestServer::attacks_data()
     const QByteArray form = "application/x-www-form-urlencoded";
     const QByteArray json = "application/json";
     const QByteArray edit = "name=" + QUrl::toPercentEncoding(QStringLiteral("被改掉的公司")) + "&sname=x";
-    QTest::newRow("no session") << "none" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
-    QTest::newRow("forged session") << "forged" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
-    QTest::newRow("session past its absolute age") << "aged" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
-    QTest::newRow("session idle too long") << "idle" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
-    QTest::newRow("staff member removed") << "removed" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
-    QTest::newRow("member on a manager endpoint") << "member" << "workcenter/companyedit" << edit << form << 200 << 405 << qint64(0);
-    QTest::newRow("cookie-only write") << "cookie" << "workcenter/companyedit" << edit << form << 200 << 400 << qint64(0);
-    QTest::newRow("cookie-only read of data") << "cookie" << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("no session") << "none"
+                                << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("forged session") << "forged"
+                                    << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("session past its absolute age")
+        << "aged"
+        << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("session idle too long")
+        << "idle"
+        << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("staff member removed")
+        << "removed"
+        << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
+    QTest::newRow("member on a manager endpoint")
+        << "member"
+        << "workcenter/companyedit" << edit << form << 200 << 405 << qint64(0);
+    QTest::newRow("cookie-only write") << "cookie"
+                                       << "workcenter/companyedit" << edit << form << 200 << 400 << qint64(0);
+    QTest::newRow("cookie-only read of data")
+        << "cookie"
+        << "workcenter/companyInfo" << QByteArray() << form << 200 << 400 << qint64(0);
     const QByteArray multipart = "multipart/form-data; boundary=XyZ";
-    QTest::newRow("form over its limit") << "manager" << "workcenter/companyedit" << QByteArray() << form << 413 << 413 << qint64(40 * 1024);
-    QTest::newRow("login body before any check") << "none" << "host/login" << QByteArray() << form << 413 << 413 << qint64(150 << 20);
-    QTest::newRow("json over its limit") << "manager" << "workcenter/companyedit" << QByteArray() << json << 413 << 413 << qint64(600 * 1024);
-    QTest::newRow("upload over its limit") << "manager" << "app/upphoto" << QByteArray() << multipart << 413 << 413 << qint64(21 << 20);
-    QTest::newRow("upload route past its limit, no session") << "none" << "app/upphoto" << QByteArray() << form << 413 << 413 << qint64(30 << 20);
+    QTest::newRow("form over its limit") << "manager"
+                                         << "workcenter/companyedit" << QByteArray() << form << 413 << 413
+                                         << qint64(40 * 1024);
+    QTest::newRow("login body before any check")
+        << "none"
+        << "host/login" << QByteArray() << form << 413 << 413 << qint64(150 << 20);
+    QTest::newRow("json over its limit") << "manager"
+                                         << "workcenter/companyedit" << QByteArray() << json << 413 << 413
+                                         << qint64(600 * 1024);
+    QTest::newRow("upload over its limit")
+        << "manager"
+        << "app/upphoto" << QByteArray() << multipart << 413 << 413 << qint64(21 << 20);
+    QTest::newRow("upload route past its limit, no session")
+        << "none"
+        << "app/upphoto" << QByteArray() << form << 413 << 413 << qint64(30 << 20);
 }
 
 void TestServer::attacks()
@@ -303,9 +336,9 @@ void TestServer::attacks()
     QFETCH(int, code);
     QFETCH(qint64, declared);
     // Removing a member ends all his sessions, so not the shared member's.
-    const QString removedPhone =
-        sqlValue(QStringLiteral("SELECT phone FROM staff WHERE company_id = 1001 AND status = 0 AND is_manager = 0 AND id > 2 ORDER BY id LIMIT 1"))
-            .toString();
+    const QString removedPhone = sqlValue(QStringLiteral("SELECT phone FROM staff WHERE company_id = 1001 AND status = "
+                                                         "0 AND is_manager = 0 AND id > 2 ORDER BY id LIMIT 1"))
+                                     .toString();
 
     httplib::Headers headers;
     if (who == QLatin1String("forged")) {
@@ -324,7 +357,8 @@ void TestServer::attacks()
         QCOMPARE(post(QStringLiteral("workcenter/companyInfo"), QByteArray(), token).code(), 200);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         if (who == QLatin1String("aged"))
-            QVERIFY(sql(QStringLiteral("UPDATE sessions SET created_at = ? WHERE token = ?"), {now - 8 * 24 * 3600, token}));
+            QVERIFY(sql(QStringLiteral("UPDATE sessions SET created_at = ? WHERE token = ?"),
+                        {now - 8 * 24 * 3600, token}));
         else if (who == QLatin1String("idle"))
             QVERIFY(sql(QStringLiteral("UPDATE sessions SET last_seen = ? WHERE token = ?"), {now - 9 * 3600, token}));
         else
@@ -404,7 +438,8 @@ void TestServer::stalledConnectionsDoNotBlock()
     for (int t = 0; t < 8; ++t) {
         tricklers.emplace_back([this, &stop] {
             const int fd = openSocket(m_port);
-            const QByteArray text = "GET /workcenter/jobposts HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+            const QByteArray text =
+                "GET /workcenter/jobposts HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
             for (int i = 0; fd >= 0 && !stop && i < 200; ++i) {
                 if (::send(fd, text.constData() + qMin(i, text.size() - 1), 1, MSG_NOSIGNAL) != 1)
                     break;
@@ -421,8 +456,10 @@ void TestServer::stalledConnectionsDoNotBlock()
     httplib::Client cli("127.0.0.1", m_port);
     cli.set_connection_timeout(3, 0);
     cli.set_read_timeout(3, 0);
-    const auto kept = cli.Post("/workcenter/companyInfo", {{"token", m_manager.toStdString()}}, "", "application/x-www-form-urlencoded");
-    const auto again = cli.Post("/workcenter/companyInfo", {{"token", m_manager.toStdString()}}, "", "application/x-www-form-urlencoded");
+    const auto kept = cli.Post("/workcenter/companyInfo", {{"token", m_manager.toStdString()}}, "",
+                               "application/x-www-form-urlencoded");
+    const auto again = cli.Post("/workcenter/companyInfo", {{"token", m_manager.toStdString()}}, "",
+                                "application/x-www-form-urlencoded");
     stop = true;
     for (auto &t : tricklers)
         t.join();
@@ -430,8 +467,12 @@ void TestServer::stalledConnectionsDoNotBlock()
         ::close(fd);
     QVERIFY(kept);
     QVERIFY(again);
-    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(kept->body)).object().value(QStringLiteral("code")).toInt(), 200);
-    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(again->body)).object().value(QStringLiteral("code")).toInt(), 200);
+    QCOMPARE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(kept->body)).object().value(QStringLiteral("code")).toInt(),
+        200);
+    QCOMPARE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(again->body)).object().value(QStringLiteral("code")).toInt(),
+        200);
 }
 
 void TestServer::interruptedFirstStart_data()
@@ -467,7 +508,8 @@ void TestServer::interruptedFirstStart()
     httplib::Client cli("127.0.0.1", port);
     const auto r = cli.Post("/host/login", "phone=13800000000&password=123456", "application/x-www-form-urlencoded");
     QVERIFY(r);
-    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(QStringLiteral("code")).toInt(), 200);
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(QStringLiteral("code")).toInt(),
+             200);
 }
 
 void TestServer::attemptLimit()
@@ -481,7 +523,8 @@ void TestServer::attemptLimit()
     // Now even the right password waits, with a message the client shows.
     QVERIFY(login(phone, QStringLiteral("123456"), &r).isEmpty());
     QCOMPARE(r.code(), 429);
-    QVERIFY2(r.envelope.value(QStringLiteral("message")).toString().contains(QStringLiteral("密码错误次数过多")), r.body.constData());
+    QVERIFY2(r.envelope.value(QStringLiteral("message")).toString().contains(QStringLiteral("密码错误次数过多")),
+             r.body.constData());
     // Other accounts are not held up by it.
     QVERIFY(!login(QStringLiteral("13900000002")).isEmpty());
     // After the wait (1 s in this server's settings) the right password works.
@@ -490,10 +533,14 @@ void TestServer::attemptLimit()
     // The password re-check of a logged-in user is limited the same way.
     const QString member = login(QStringLiteral("13900000002"));
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(post(QStringLiteral("account/checkpassword"), "password=bad", member).envelope.value(QStringLiteral("data")).toBool(), false);
+        QCOMPARE(post(QStringLiteral("account/checkpassword"), "password=bad", member)
+                     .envelope.value(QStringLiteral("data"))
+                     .toBool(),
+                 false);
     QCOMPARE(post(QStringLiteral("account/checkpassword"), "password=123456", member).code(), 429);
     QTRY_VERIFY_WITH_TIMEOUT(post(QStringLiteral("account/checkpassword"), "password=123456", member)
-                                 .envelope.value(QStringLiteral("data")).toBool(),
+                                 .envelope.value(QStringLiteral("data"))
+                                 .toBool(),
                              10000);
 }
 
@@ -502,11 +549,17 @@ void TestServer::passwordsStoredSlowAndUpgraded()
     const QString stored = sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 1")).toString();
     QVERIFY2(stored.startsWith(QLatin1String("$argon2id$")), qPrintable(stored));
     // The foreign member still has the old form until the next good login.
-    QVERIFY(!sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901")).toString().startsWith(QLatin1Char('$')));
+    QVERIFY(!sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901"))
+                 .toString()
+                 .startsWith(QLatin1Char('$')));
     QVERIFY(login(kForeignPhone, QStringLiteral("nope")).isEmpty());
-    QVERIFY(!sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901")).toString().startsWith(QLatin1Char('$')));
+    QVERIFY(!sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901"))
+                 .toString()
+                 .startsWith(QLatin1Char('$')));
     QVERIFY(!login(kForeignPhone, kForeignPassword).isEmpty());
-    QVERIFY(sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901")).toString().startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(sqlValue(QStringLiteral("SELECT password_hash FROM staff WHERE id = 9901"))
+                .toString()
+                .startsWith(QLatin1String("$argon2id$")));
     QVERIFY(!login(kForeignPhone, kForeignPassword).isEmpty());
 }
 
@@ -525,12 +578,18 @@ void TestServer::searchKeysMatchLiterally_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("found");
-    QTest::newRow("cities, percent") << "mcitys/getcityposts" << "%" << 0;
-    QTest::newRow("cities, underscore") << "mcitys/getcityposts" << "__" << 0;
-    QTest::newRow("cities, a real name") << "mcitys/getcityposts" << "成都" << 1;
-    QTest::newRow("chooser, percent") << "omp/lwpV2" << "%" << 0;
-    QTest::newRow("chooser, underscore") << "omp/lwpV2" << "_" << 0;
-    QTest::newRow("alliance, percent") << "lmai/lwpV2" << "%" << 0;
+    QTest::newRow("cities, percent") << "mcitys/getcityposts"
+                                     << "%" << 0;
+    QTest::newRow("cities, underscore") << "mcitys/getcityposts"
+                                        << "__" << 0;
+    QTest::newRow("cities, a real name") << "mcitys/getcityposts"
+                                         << "成都" << 1;
+    QTest::newRow("chooser, percent") << "omp/lwpV2"
+                                      << "%" << 0;
+    QTest::newRow("chooser, underscore") << "omp/lwpV2"
+                                         << "_" << 0;
+    QTest::newRow("alliance, percent") << "lmai/lwpV2"
+                                       << "%" << 0;
 }
 
 void TestServer::searchKeysMatchLiterally()
@@ -542,8 +601,8 @@ void TestServer::searchKeysMatchLiterally()
     QCOMPARE(r.code(), 200);
     const QJsonValue data = r.envelope.value(QStringLiteral("data"));
     const int count = data.isArray() ? data.toArray().size()
-                                     : data.toObject().value(QStringLiteral("dept")).toArray().size()
-                                           + data.toObject().value(QStringLiteral("employee")).toArray().size();
+                                     : data.toObject().value(QStringLiteral("dept")).toArray().size() +
+                                           data.toObject().value(QStringLiteral("employee")).toArray().size();
     QCOMPARE(count, found);
 }
 
@@ -551,7 +610,8 @@ void TestServer::syncMissesNothingAndRepeatsNothing()
 {
     auto page = [this](const QString &stamp) {
         return post(QStringLiteral("app/synchousebook"),
-                    "lasttime=" + QUrl::toPercentEncoding(stamp) + "&community_lastupdatatime=" + QUrl::toPercentEncoding(stamp),
+                    "lasttime=" + QUrl::toPercentEncoding(stamp) +
+                        "&community_lastupdatatime=" + QUrl::toPercentEncoding(stamp),
                     m_manager)
             .envelope.value(QStringLiteral("data"))
             .toObject();
@@ -571,15 +631,21 @@ void TestServer::syncMissesNothingAndRepeatsNothing()
             break;
     }
     QCOMPARE(received, seen.size());
-    QCOMPARE(seen.size(), sqlValue(QStringLiteral("SELECT COUNT(*) FROM cache_houses WHERE company_id = 1001 AND isdel = 0")).toInt());
+    QCOMPARE(
+        seen.size(),
+        sqlValue(QStringLiteral("SELECT COUNT(*) FROM cache_houses WHERE company_id = 1001 AND isdel = 0")).toInt());
 
     // A change in the very second of a sync: held back by that sync, then
     // delivered exactly once by the next.
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    QVERIFY(sql(QStringLiteral("UPDATE cache_houses SET lasttime = ? WHERE id = (SELECT MIN(id) FROM cache_houses WHERE company_id = 1001)"), {now}));
-    const qint64 changed = sqlValue(QStringLiteral("SELECT MIN(id) FROM cache_houses WHERE company_id = 1001")).toLongLong();
+    QVERIFY(sql(QStringLiteral("UPDATE cache_houses SET lasttime = ? WHERE id = (SELECT MIN(id) FROM cache_houses "
+                               "WHERE company_id = 1001)"),
+                {now}));
+    const qint64 changed =
+        sqlValue(QStringLiteral("SELECT MIN(id) FROM cache_houses WHERE company_id = 1001")).toLongLong();
     const QJsonObject during = page(stamp);
-    const QString after = during.value(QStringLiteral("lasttime")).toObject().value(QStringLiteral("lastupdatatime")).toString();
+    const QString after =
+        during.value(QStringLiteral("lasttime")).toObject().value(QStringLiteral("lastupdatatime")).toString();
     int times = 0;
     for (const QJsonValue &h : during.value(QStringLiteral("housebook")).toArray())
         times += h.toObject().value(QStringLiteral("id")).toVariant().toLongLong() == changed;
@@ -588,7 +654,8 @@ void TestServer::syncMissesNothingAndRepeatsNothing()
     for (const QJsonValue &h : next.value(QStringLiteral("housebook")).toArray())
         times += h.toObject().value(QStringLiteral("id")).toVariant().toLongLong() == changed;
     QCOMPARE(times, 1);
-    const QJsonObject last = page(next.value(QStringLiteral("lasttime")).toObject().value(QStringLiteral("lastupdatatime")).toString());
+    const QJsonObject last =
+        page(next.value(QStringLiteral("lasttime")).toObject().value(QStringLiteral("lastupdatatime")).toString());
     QCOMPARE(last.value(QStringLiteral("housebook")).toArray().size(), 0);
 }
 
@@ -642,8 +709,10 @@ void TestServer::uploadsDecodedAndServedToOwnCompany()
 {
     auto upload = [this](const QByteArray &content, const QString &token) {
         const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
-                                "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--XyZ--\r\n";
-        return call("POST", QStringLiteral("app/upphoto"), body, {{"token", token.toStdString()}}, "multipart/form-data; boundary=XyZ");
+                                "Content-Type: application/octet-stream\r\n\r\n" +
+                                content + "\r\n--XyZ--\r\n";
+        return call("POST", QStringLiteral("app/upphoto"), body, {{"token", token.toStdString()}},
+                    "multipart/form-data; boundary=XyZ");
     };
     // The right first bytes are not enough.
     const Reply fake = upload(QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(200, 'x'), m_manager);
@@ -671,8 +740,12 @@ void TestServer::uploadsDecodedAndServedToOwnCompany()
 
     // The company's certificate pictures likewise.
     QCOMPARE(call("GET", QStringLiteral("static/home/licence1.png")).status, 401);
-    QCOMPARE(call("GET", QStringLiteral("static/home/licence1.png"), QByteArray(), {{"token", foreign.toStdString()}}).status, 404);
-    QCOMPARE(call("GET", QStringLiteral("static/home/licence1.png"), QByteArray(), {{"token", m_manager.toStdString()}}).status, 200);
+    QCOMPARE(call("GET", QStringLiteral("static/home/licence1.png"), QByteArray(), {{"token", foreign.toStdString()}})
+                 .status,
+             404);
+    QCOMPARE(call("GET", QStringLiteral("static/home/licence1.png"), QByteArray(), {{"token", m_manager.toStdString()}})
+                 .status,
+             200);
     QCOMPARE(call("GET", QStringLiteral("static/home/banner1.png")).status, 200);
 }
 
@@ -718,7 +791,8 @@ void TestServer::nestedTransactions()
     QCOMPARE(values(), QStringLiteral("1,3"));
     // Three levels deep, all committed together.
     QVERIFY(db.transaction([&] {
-        return db.transaction([&] { return db.transaction([&] { return db.exec(QStringLiteral("INSERT INTO t VALUES(6)")); }); });
+        return db.transaction(
+            [&] { return db.transaction([&] { return db.exec(QStringLiteral("INSERT INTO t VALUES(6)")); }); });
     }));
     QCOMPARE(values(), QStringLiteral("1,3,6"));
     db.close();

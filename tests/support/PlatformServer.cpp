@@ -25,7 +25,9 @@ bool PlatformServer::start(int timeoutMs)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_output.clear();
     m_base.clear();
-    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_data.path()} + m_extra);
+    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                                         m_data.path()} +
+                                 m_extra);
     const QRegularExpression listening(QStringLiteral("listening on (http://127.0.0.1:\\d+/)"));
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
