@@ -37,7 +37,7 @@ endfunction()
 # project's font aliases so Chinese text renders as on the desktop.
 function(mc_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:mc_res>)
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:mc_res> $<TARGET_OBJECTS:mc_testenv>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} mc_testsupport Qt5::Test mc_flags)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -14,61 +14,72 @@
 #include <QTimer>
 #include <QUrl>
 
-LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, const QString &password)
+namespace {
+
+QUrl loginUrl(const QString &baseUrl)
 {
-    LoginResult result;
     QString base = baseUrl;
     if (!base.endsWith(QLatin1Char('/')))
         base.append(QLatin1Char('/'));
-    const QUrl url(base + QStringLiteral("host/login"));
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        result.status = LoginResult::Unreachable;
-        result.message = QStringLiteral("服务器地址无效：%1").arg(baseUrl);
-        return result;
-    }
+    return QUrl(base + QStringLiteral("host/login"));
+}
 
-    QNetworkAccessManager nam;
+} // namespace
+
+QNetworkReply *LoginClient::send(QNetworkAccessManager *nam, const QString &baseUrl, const QString &phone,
+                                 const QString &password, LoginResult *invalid)
+{
+    const QUrl url = loginUrl(baseUrl);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        if (invalid) {
+            invalid->status = LoginResult::Unreachable;
+            invalid->message = QStringLiteral("服务器地址无效：%1").arg(baseUrl);
+        }
+        return nullptr;
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(HostSettings::RequestTimeoutMs);
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("phone"), phone},
-                                                      {QStringLiteral("password"), password}})
-                                .toJson(QJsonDocument::Compact);
-    QNetworkReply *reply = nam.post(request, body);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("phone"), phone}, {QStringLiteral("password"), password}})
+            .toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = nam->post(request, body);
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
         // Only the development hosts named in the settings may skip checks.
         if (HostSettings::allowTlsErrorsFor(reply->url().host()))
             reply->ignoreSslErrors(errors);
     });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // A server that takes the connection and never answers must not hold
-    // the start of the client forever.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline.start(HostSettings::RequestTimeoutMs);
-    loop.exec();
+    // A server that takes the connection and never answers, or answers a
+    // byte at a time, must not hold the start of the client forever.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(HostSettings::RequestTimeoutMs);
+    return reply;
+}
 
+LoginResult LoginClient::read(QNetworkReply *reply)
+{
+    LoginResult result;
     const QByteArray bytes = reply->readAll();
     const QNetworkReply::NetworkError netError = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString errorText = reply->errorString();
-    reply->deleteLater();
+    const QUrl url = reply->url();
 
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (httpStatus == 0) {
         result.status = LoginResult::Unreachable;
-        result.message = QStringLiteral("无法连接服务器 %1（%2）")
-                             .arg(url.toString(QUrl::RemovePath),
-                                  netError == QNetworkReply::OperationCanceledError ? QStringLiteral("超时") : errorText);
+        result.message =
+            QStringLiteral("无法连接服务器 %1（%2）")
+                .arg(url.toString(QUrl::RemovePath),
+                     netError == QNetworkReply::OperationCanceledError ? QStringLiteral("超时") : errorText);
         return result;
     }
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("code"))) {
         result.status = LoginResult::BadReply;
-        result.message = netError != QNetworkReply::NoError
-                             ? QStringLiteral("服务器出错（HTTP %1）").arg(httpStatus)
-                             : QStringLiteral("服务器返回的数据无法识别");
+        result.message = netError != QNetworkReply::NoError ? QStringLiteral("服务器出错（HTTP %1）").arg(httpStatus)
+                                                            : QStringLiteral("服务器返回的数据无法识别");
         return result;
     }
     const QJsonObject env = doc.object();
@@ -88,6 +99,22 @@ LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, con
     result.status = LoginResult::Ok;
     result.message = message;
     result.data = data.toObject().toVariantMap();
+    return result;
+}
+
+LoginResult LoginClient::login(const QString &baseUrl, const QString &phone, const QString &password)
+{
+    QNetworkAccessManager nam;
+    LoginResult invalid;
+    QNetworkReply *reply = send(&nam, baseUrl, phone, password, &invalid);
+    if (!reply)
+        return invalid;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const LoginResult result = read(reply);
+    reply->deleteLater();
     return result;
 }
 

@@ -17,11 +17,20 @@ struct LoginResult
     QVariantMap data; // the envelope's data on success
 };
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
 class LoginClient
 {
 public:
     // Blocks in a local event loop until the reply or the host's time-out.
     static LoginResult login(const QString &baseUrl, const QString &phone, const QString &password);
+    // The same call without blocking: sends it on nam (nullptr with the
+    // reason in *invalid when the address is unusable) ...
+    static QNetworkReply *send(QNetworkAccessManager *nam, const QString &baseUrl, const QString &phone,
+                               const QString &password, LoginResult *invalid);
+    // ... and reads its finished reply.
+    static LoginResult read(QNetworkReply *reply);
     // Fills the session of kv_base from a successful login.
     static void applySession(const QVariantMap &data, const QString &baseUrl);
     // Ends the session on the server ("host/logout"); waits at most 2 s.

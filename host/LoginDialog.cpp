@@ -54,6 +54,14 @@ void LoginDialog::showError(const QString &text)
     m_error->setVisible(!text.isEmpty());
 }
 
+void LoginDialog::setPhoneLocked(bool locked)
+{
+    m_phone->setReadOnly(locked);
+    m_phone->setStyleSheet(locked ? QStringLiteral("background:rgb(244,246,248);") : QString());
+    if (locked)
+        m_password->setFocus();
+}
+
 void LoginDialog::tryLogin()
 {
     if (phone().isEmpty() || m_password->text().isEmpty()) {

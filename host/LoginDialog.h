@@ -20,6 +20,8 @@ public:
     QVariantMap loginData() const { return m_data; }
     QString phone() const;
     void showError(const QString &text);
+    // Logging in again after the session was lost: the same account only.
+    void setPhoneLocked(bool locked);
 
 private:
     void tryLogin();

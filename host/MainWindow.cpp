@@ -3,14 +3,16 @@
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
+#include "HostSettings.h"
 #include "HouseDetailWindow.h"
+#include "LoginClient.h"
+#include "LoginDialog.h"
 #include "ManagerModule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -34,7 +36,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_managerAction, &QAction::triggered, this, &MainWindow::openManagerCenter);
     connect(m_heyanAction, &QAction::triggered, this, &MainWindow::openCompanyHeyan);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-    connect(CommonSignalTool::Instance(), &CommonSignalTool::lostLogin, this, [this] { onLostLogin(); });
+    // Queued: the notice comes from inside a reply handler, and the dialog
+    // must not run under it.
+    connect(
+        CommonSignalTool::Instance(), &CommonSignalTool::lostLogin, this,
+        [this](const QVariant &v, QObject *) { onLostLogin(v); }, Qt::QueuedConnection);
 
     HouseDetailWindow::listen(this);
 
@@ -68,11 +74,27 @@ void MainWindow::openCompanyHeyan()
         m_module->companyHeyan(this);
 }
 
-void MainWindow::onLostLogin()
+void MainWindow::onLostLogin(const QVariant &v)
 {
-    // Several requests may fail at once; one notice is enough.
-    if (m_lostLoginShown)
+    // Several requests may fail at once; one dialog is enough.
+    if (m_relogin) {
+        m_relogin->raise();
+        m_relogin->activateWindow();
         return;
-    m_lostLoginShown = true;
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("登录已失效，请重新启动客户端并登录。"));
+    }
+    const QString reason = v.toMap().value(QStringLiteral("message")).toString();
+    auto *dialog = new LoginDialog(HostSettings::AppServerBase, DataCenter::UserPhoneNumber, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("重新登录"));
+    // Open pages belong to this account: another one may not take them over.
+    dialog->setPhoneLocked(!DataCenter::UserPhoneNumber.isEmpty());
+    dialog->showError(reason.isEmpty() ? QStringLiteral("登录已失效，请重新登录。") : reason);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        // Every request reads the session when it is sent, so the open tabs
+        // simply carry on with the new one.
+        LoginClient::applySession(dialog->loginData(), HostSettings::AppServerBase);
+        emit sessionRenewed();
+    });
+    m_relogin = dialog;
+    dialog->open();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QVariant>
 
 class CustomTabWidget;
+class LoginDialog;
 class ManagerModule;
 
 // The host's main window: a menu and the tab container every plug-in
@@ -22,12 +25,19 @@ public slots:
     void openManagerCenter();
     void openCompanyHeyan();
 
+    // The login dialog offered after a lost login, while it is open.
+    LoginDialog *reloginDialog() const { return m_relogin; }
+
+signals:
+    // A new session replaced the lost one; open pages carry on with it.
+    void sessionRenewed();
+
 private:
-    void onLostLogin();
+    void onLostLogin(const QVariant &v);
 
     CustomTabWidget *m_tabs;
     ManagerModule *m_module = nullptr;
     QAction *m_managerAction = nullptr;
     QAction *m_heyanAction = nullptr;
-    bool m_lostLoginShown = false;
+    QPointer<LoginDialog> m_relogin;
 };

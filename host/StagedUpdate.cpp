@@ -35,6 +35,18 @@ bool applyStagedUpdate(const QString &appDir, QString *error)
             failed << relative;
             continue;
         }
+        // A program stays a program: the new file keeps the staged file's
+        // executable bits and those of the file it replaces.
+        const QFileDevice::Permissions exec =
+            QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        const QFileDevice::Permissions keep =
+            (QFile::permissions(source) |
+             (QFileInfo::exists(target) ? QFile::permissions(target) : QFileDevice::Permissions()));
+        if (!QFile::setPermissions(temp, QFile::permissions(temp) | (keep & exec))) {
+            QFile::remove(temp);
+            failed << relative;
+            continue;
+        }
         if (QFileInfo::exists(target) && !QFile::remove(target)) {
             QFile::remove(temp);
             failed << relative;

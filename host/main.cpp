@@ -1,6 +1,7 @@
 // kv_client: logs in to the platform, fills the session of kv_base, shows
 // the main window and loads the administration module beside it.
 #include "CommonSignalTool.h"
+#include "ConnectingDialog.h"
 #include "DataCenter.h"
 #include "HostConfig.h"
 #include "HostSettings.h"
@@ -32,8 +33,14 @@ bool logIn(const HostConfig &cfg, QVariantMap *data)
 {
     const QString base = HostSettings::AppServerBase;
     QString firstError;
+    // Until the server answers, the user sees that we are connecting and
+    // may give up; never a blank screen.
+    ConnectingDialog connecting(base, cfg.hasCredentials() ? cfg.phone : QString(),
+                                cfg.hasCredentials() ? cfg.password : QString());
+    if (connecting.run() != QDialog::Accepted)
+        return false;
     if (cfg.hasCredentials()) {
-        const LoginResult r = LoginClient::login(base, cfg.phone, cfg.password);
+        const LoginResult r = connecting.loginResult();
         if (r.status == LoginResult::Ok) {
             *data = r.data;
             return true;

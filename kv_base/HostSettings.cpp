@@ -10,6 +10,7 @@ QString HostSettings::CommunityServerBase;
 QString HostSettings::ScramblerUnlockValue = HostSettings::defaultScramblerUnlockValue();
 QStringList HostSettings::TlsAllowErrorHosts;
 int HostSettings::RequestTimeoutMs = 30000;
+int HostSettings::RequestDeadlineMs = 120000;
 
 QString HostSettings::defaultScramblerUnlockValue()
 {
@@ -49,6 +50,9 @@ void HostSettings::loadFromIni(const QString &path)
     const int ms = ini.value(QStringLiteral("network/timeout_ms")).toInt(&ok);
     if (ok && ms > 0)
         RequestTimeoutMs = ms;
+    const int deadline = ini.value(QStringLiteral("network/deadline_ms")).toInt(&ok);
+    if (ok && deadline > 0)
+        RequestDeadlineMs = deadline;
 }
 
 void HostSettings::setAllBases(const QString &base)
@@ -67,6 +71,7 @@ void HostSettings::resetDefaults()
     ScramblerUnlockValue = defaultScramblerUnlockValue();
     TlsAllowErrorHosts.clear();
     RequestTimeoutMs = 30000;
+    RequestDeadlineMs = 120000;
 }
 
 bool HostSettings::allowTlsErrorsFor(const QString &host)

@@ -25,6 +25,9 @@ public:
 
     // A transfer with no progress for this long ends as a network error.
     static int RequestTimeoutMs;
+    // A whole exchange that takes longer than this ends as a network error,
+    // even while bytes still trickle in.
+    static int RequestDeadlineMs;
 
     // Reads the [servers], [security] and [network] groups of an ini file.
     // Keys that are absent keep their current value.

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -82,6 +84,13 @@ bool unlocked(const QString &password)
     return password == key || DataCenter::KVFUCNTIONPASSWORD == key;
 }
 
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+const char *const kDeadlineProperty = "kvDeadlineHit";
+
 QByteArray xor8(QByteArray bytes)
 {
     for (char &c : bytes)
@@ -111,12 +120,13 @@ QNetworkAccessManager *NetRequestObjecet::manager() const
 void NetRequestObjecet::acceptAllowedTlsErrors(QNetworkAccessManager *manager)
 {
 #ifndef QT_NO_SSL
-    connect(manager, &QNetworkAccessManager::sslErrors, manager, [](QNetworkReply *reply, const QList<QSslError> &errors) {
-        // Verified by default; only named development hosts may
-        // present certificates we cannot check.
-        if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
-            reply->ignoreSslErrors(errors);
-    });
+    connect(manager, &QNetworkAccessManager::sslErrors, manager,
+            [](QNetworkReply *reply, const QList<QSslError> &errors) {
+                // Verified by default; only named development hosts may
+                // present certificates we cannot check.
+                if (reply && HostSettings::allowTlsErrorsFor(reply->url().host()))
+                    reply->ignoreSslErrors(errors);
+            });
 #else
     Q_UNUSED(manager)
 #endif
@@ -140,8 +150,70 @@ void NetRequestObjecet::applyTransportPolicy(QNetworkRequest &req)
         req.setTransferTimeout(HostSettings::RequestTimeoutMs);
 }
 
-void NetRequestObjecet::prepareHeaders(QNetworkRequest &req) const
+void NetRequestObjecet::applyDeadline(QNetworkReply *reply)
 {
+    if (!reply || HostSettings::RequestDeadlineMs <= 0)
+        return;
+    // The stall time-out never fires while bytes keep arriving, however
+    // slowly; this one ends the whole exchange.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply] {
+        if (reply->isRunning()) {
+            reply->setProperty(kDeadlineProperty, true);
+            reply->abort();
+        }
+    });
+    timer->start(HostSettings::RequestDeadlineMs);
+}
+
+QString NetRequestObjecet::transferErrorText(QNetworkReply *reply)
+{
+    if (!reply)
+        return QString();
+    // Only our own timers cancel a transfer: a stall or the deadline.
+    if (reply->property(kDeadlineProperty).toBool())
+        return QStringLiteral("网络请求超时（超过%1秒未完成）").arg(HostSettings::RequestDeadlineMs / 1000);
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("网络请求超时（%1秒无响应）").arg(HostSettings::RequestTimeoutMs / 1000);
+    return reply->errorString();
+}
+
+QString NetRequestObjecet::unsafeHeaderReason()
+{
+    // A line break would end the header and start a new one on the wire.
+    // The value is never quoted: it may be a token.
+    for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it) {
+        if (hasLineBreak(it.key()) || hasLineBreak(it.value().toString())) {
+            QString name = it.key();
+            name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return QStringLiteral("请求头[%1]含有换行符，已拒绝发送").arg(name.remove(QChar(0)).trimmed());
+        }
+    }
+    const QVariant &cookie = DataCenter::CookieVar;
+    bool badCookie = false;
+    if (cookie.userType() == qMetaTypeId<QList<QNetworkCookie>>()) {
+        for (const QNetworkCookie &c : cookie.value<QList<QNetworkCookie>>())
+            badCookie = badCookie || hasLineBreak(QString::fromLatin1(c.toRawForm(QNetworkCookie::NameAndValueOnly)));
+    } else if (cookie.userType() == qMetaTypeId<QNetworkCookie>()) {
+        badCookie = hasLineBreak(
+            QString::fromLatin1(cookie.value<QNetworkCookie>().toRawForm(QNetworkCookie::NameAndValueOnly)));
+    } else {
+        badCookie = hasLineBreak(cookie.toString());
+    }
+    if (badCookie)
+        return QStringLiteral("Cookie含有换行符，已拒绝发送");
+    return QString();
+}
+
+bool NetRequestObjecet::prepareHeaders(QNetworkRequest &req, QString *why) const
+{
+    const QString reason = unsafeHeaderReason();
+    if (!reason.isEmpty()) {
+        if (why)
+            *why = reason;
+        return false;
+    }
     for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
     req.setRawHeader("dump", "3");
@@ -156,20 +228,66 @@ void NetRequestObjecet::prepareHeaders(QNetworkRequest &req) const
         req.setRawHeader("Cookie", cookie.toString().toUtf8());
     }
     applyTransportPolicy(req);
+    return true;
+}
+
+void NetRequestObjecet::reportFailure(int code, const QString &msg)
+{
+    emit loadFail(code, msg);
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("request_fail"),
+                                                 QVariantMap{{QStringLiteral("code"), code},
+                                                             {QStringLiteral("message"), m_message},
+                                                             {QStringLiteral("isShowAlert"), m_showAlert},
+                                                             {QStringLiteral("url"), m_url}},
+                                                 nullptr);
+}
+
+void NetRequestObjecet::refuseLater(const QString &reason)
+{
+    m_rawReply = m_message = reason;
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            reportFailure(0, reason);
+            emit loadFinish();
+        },
+        Qt::QueuedConnection);
+}
+
+bool NetRequestObjecet::isFollowingRedirect() const
+{
+    return m_redirectReply && m_redirectReply->isRunning();
+}
+
+bool NetRequestObjecet::event(QEvent *e)
+{
+    // A caller that deletes us on the first loadFinish() of a redirect page
+    // still gets the reply of the re-sent request; we go after that one.
+    if (e->type() == QEvent::DeferredDelete && isFollowingRedirect()) {
+        m_deleteAfterRedirect = true;
+        return true;
+    }
+    return QObject::event(e);
 }
 
 QNetworkReply *NetRequestObjecet::send(const QNetworkRequest &req, int method, const QByteArray &body)
 {
+    QNetworkReply *reply = nullptr;
     switch (method) {
     case Get:
-        return m_manager->get(req);
+        reply = m_manager->get(req);
+        break;
     case Delete:
-        return m_manager->deleteResource(req);
+        reply = m_manager->deleteResource(req);
+        break;
     case Put:
-        return m_manager->put(req, body);
+        reply = m_manager->put(req, body);
+        break;
     default:
-        return m_manager->post(req, body);
+        reply = m_manager->post(req, body);
     }
+    applyDeadline(reply);
+    return reply;
 }
 
 QString NetRequestObjecet::escapeFormText(const QString &text)
@@ -226,7 +344,8 @@ QNetworkReply *NetRequestObjecet::request(const QString &url, const QVariant &pa
     checkUrl(url);
 
     QNetworkRequest req;
-    prepareHeaders(req);
+    QString refused;
+    const bool headersOk = prepareHeaders(req, &refused);
     if (contentKind == Form)
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     else if (contentKind == Json)
@@ -250,6 +369,10 @@ QNetworkReply *NetRequestObjecet::request(const QString &url, const QVariant &pa
     req.setUrl(QUrl(finalUrl));
     m_url = finalUrl;
     m_body = body;
+    if (!headersOk) {
+        refuseLater(refused);
+        return nullptr;
+    }
     return send(req, method, body);
 }
 
@@ -265,9 +388,14 @@ QNetworkReply *NetRequestObjecet::requestBody(const QString &url, const QByteArr
     checkUrl(url);
 
     QNetworkRequest req(QUrl{url});
-    prepareHeaders(req);
+    QString refused;
+    const bool headersOk = prepareHeaders(req, &refused);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     m_body = m_method == Get ? QByteArray() : body;
+    if (!headersOk) {
+        refuseLater(refused);
+        return nullptr;
+    }
     return send(req, m_method, m_body);
 }
 
@@ -290,14 +418,23 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
 {
     if (!reply || !m_manager)
         return;
+    if (reply == m_redirectReply)
+        m_redirectReply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
         noteNetworkError(reply);
-        emit loadFail(0, reply->errorString());
+        reportFailure(0, transferErrorText(reply));
     } else {
         handleEnvelope(reply, EnvelopeMode::Request);
     }
+    // A handler may delete us (and with us the manager owning the reply)
+    // right away on loadFinish().
+    const QPointer<NetRequestObjecet> self(this);
+    const QPointer<QNetworkReply> guard(reply);
     emit loadFinish();
-    reply->deleteLater();
+    if (guard)
+        guard->deleteLater();
+    if (self && m_deleteAfterRedirect && !isFollowingRedirect())
+        deleteLater();
 }
 
 void NetRequestObjecet::noteNetworkError(QNetworkReply *reply)
@@ -305,7 +442,7 @@ void NetRequestObjecet::noteNetworkError(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
                                  .arg(status)
-                                 .arg(reply->errorString(), reply->url().toString());
+                                 .arg(transferErrorText(reply), reply->url().toString());
 }
 
 void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
@@ -365,19 +502,17 @@ void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
             if (!base.isEmpty()) {
                 --m_redirectsLeft;
                 m_resending = true;
-                requestBody(QStringLiteral("%1%2").arg(base, target), QByteArray(), Post);
+                m_redirectReply = requestBody(QStringLiteral("%1%2").arg(base, target), QByteArray(), Post);
                 m_resending = false;
             }
         }
     }
 
-    emit loadFail(code, m_message);
-    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("request_fail"),
-                                                 QVariantMap{{QStringLiteral("code"), code},
-                                                             {QStringLiteral("message"), m_message},
-                                                             {QStringLiteral("isShowAlert"), m_showAlert},
-                                                             {QStringLiteral("url"), failedUrl}},
-                                                 nullptr);
+    // The failure names the URL that failed, not the re-sent one.
+    const QString nextUrl = m_url;
+    m_url = failedUrl;
+    reportFailure(code, m_message);
+    m_url = nextUrl;
 }
 
 QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &filePath, const QString &fieldName,
@@ -387,11 +522,17 @@ QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &
     m_method = Post;
     checkUrl(url);
 
+    QNetworkRequest req(QUrl{url});
+    QString refused;
+    if (!prepareHeaders(req, &refused)) {
+        refuseLater(refused);
+        return nullptr;
+    }
     auto file = new QFile(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         m_message = QStringLiteral("文件打开失败！");
-        emit loadFail(0, m_message);
+        reportFailure(0, m_message);
         emit loadFinish();
         return nullptr;
     }
@@ -417,16 +558,17 @@ QNetworkReply *NetRequestObjecet::uploadFile(const QString &url, const QString &
     file->setParent(multi);
     multi->append(filePart);
 
-    QNetworkRequest req(QUrl{url});
-    prepareHeaders(req);
     auto manager = new QNetworkAccessManager(this);
     acceptAllowedTlsErrors(manager);
     QNetworkReply *reply = manager->post(req, multi);
     multi->setParent(reply);
+    applyDeadline(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequestObjecet::fileUploadProgress);
     connect(manager, &QNetworkAccessManager::finished, this, [this, manager](QNetworkReply *r) {
+        const QPointer<QNetworkAccessManager> alive(manager);
         uploadFinished(r);
-        manager->deleteLater();
+        if (alive)
+            alive->deleteLater();
     });
     return reply;
 }
@@ -437,12 +579,14 @@ void NetRequestObjecet::uploadFinished(QNetworkReply *reply)
         noteNetworkError(reply);
         if (m_showAlert)
             AlertWidget::error(QStringLiteral("上传文件错误！"));
-        emit loadFail(0, reply->errorString());
+        reportFailure(0, transferErrorText(reply));
     } else {
         handleEnvelope(reply, EnvelopeMode::Upload);
     }
+    const QPointer<QNetworkReply> guard(reply);
     emit loadFinish();
-    reply->deleteLater();
+    if (guard)
+        guard->deleteLater();
 }
 
 bool NetRequestObjecet::isSafeFileName(const QString &name)
@@ -468,6 +612,7 @@ bool NetRequestObjecet::isSafeFileName(const QString &name)
 void NetRequestObjecet::downloadFile(const QString &folder, const QString &url, const QString &fileName)
 {
     if (url.isEmpty()) {
+        // Nothing to fetch is not a failure: the caller simply has no file.
         emit loadFinish();
         return;
     }
@@ -483,20 +628,25 @@ void NetRequestObjecet::downloadFile(const QString &folder, const QString &url, 
     }
     if (!isSafeFileName(name)) {
         m_message = QStringLiteral("文件名称不合法，已拒绝下载：%1").arg(name);
-        emit loadFail(0, m_message);
+        reportFailure(0, m_message);
         emit loadFinish();
         return;
     }
     m_savePath = QStringLiteral("%1/%2").arg(folder, name);
 
+    QNetworkRequest req(QUrl{u});
+    // Files are served behind the same session as every other call.
+    QString refused;
+    if (!prepareHeaders(req, &refused)) {
+        refuseLater(refused);
+        return;
+    }
     auto manager = new QNetworkAccessManager(this);
     acceptAllowedTlsErrors(manager);
-    QNetworkRequest req(QUrl{u});
-    req.setRawHeader("dump", "3");
-    applyTransportPolicy(req);
     connect(manager, &QNetworkAccessManager::finished, this, &NetRequestObjecet::downloadFileDeal);
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
     QNetworkReply *reply = manager->get(req);
+    applyDeadline(reply);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequestObjecet::fileDownloadProgress);
 }
 
@@ -513,13 +663,16 @@ void NetRequestObjecet::downloadFileDeal(QNetworkReply *reply)
             // Reporting success for a file that was never written would send
             // the caller off to open nothing.
             m_message = QStringLiteral("文件保存失败：%1").arg(m_savePath);
-            emit loadFail(0, m_message);
+            reportFailure(0, m_message);
         }
     } else {
-        m_message = reply->errorString();
+        noteNetworkError(reply);
+        reportFailure(0, transferErrorText(reply));
     }
+    const QPointer<QNetworkReply> guard(reply);
     emit loadFinish();
-    reply->deleteLater();
+    if (guard)
+        guard->deleteLater();
 }
 
 QVariantMap NetRequestObjecet::jsonToMap(const QString &json)

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -22,12 +23,18 @@ class QSslError;
 // the {"code","message","data"} envelope, raises the shared alerts for
 // refused requests (405) and tells the host about a lost login (400) unless
 // disableAlert() was called, and broadcasts "request_fail" on the host bus
-// for every envelope failure. It stays alive until its parent goes.
+// for every failure: envelope codes, network errors (refused, reset, HTTP
+// errors, time-outs), failed uploads and downloads, refused requests. It
+// stays alive until its parent goes.
 //
 // Every transfer ends: one that makes no progress for
-// HostSettings::RequestTimeoutMs ends as a network error, i.e.
+// HostSettings::RequestTimeoutMs, or that is still running after
+// HostSettings::RequestDeadlineMs, ends as a network error, i.e.
 // loadFail(0, ...) followed by loadFinish(). TLS certificates are verified;
 // errors are accepted only for hosts HostSettings::allowTlsErrorsFor() names.
+//
+// Session headers whose name or value holds a line break are never sent:
+// the request fails with loadFail(0, <reason>) and loadFinish() instead.
 class NetRequestObjecet : public QObject
 {
     Q_OBJECT
@@ -59,11 +66,13 @@ public:
     // when the file cannot be read.
     QNetworkReply *uploadFile(const QString &url, const QString &filePath, const QString &fieldName,
                               const QVariantMap &fields = QVariantMap());
-    // GET of a file into folder. An empty fileName becomes
+    // GET of a file into folder, with the session headers and cookie of
+    // every request. An empty fileName becomes
     // "<md5 of url>-<last path segment>". A name that would leave folder
     // ("..", absolute paths, drive letters) is refused: loadFail(0, ...) and
-    // loadFinish(), nothing written. A file that cannot be written also ends
-    // in loadFail(0, ...) rather than a false success.
+    // loadFinish(), nothing written. A network error, a time-out or a file
+    // that cannot be written also ends in loadFail(0, ...) before
+    // loadFinish(), never in downloadFileSuccess.
     void downloadFile(const QString &folder, const QString &url, const QString &fileName = QString());
     // No alert and no lost-login notice for this object's replies.
     void disableAlert();
@@ -81,6 +90,9 @@ public:
     bool isShowAlert() const { return m_showAlert; }
     QString savePath() const { return m_savePath; }
     bool isNewApi() const { return m_newApi; }
+    // True between the failure report of a redirect page and the reply of
+    // the re-sent request. A deleteLater() in that window waits for it.
+    bool isFollowingRedirect() const;
 
     // --- utilities ---
     // JSON object text -> map (empty when not an object).
@@ -120,6 +132,14 @@ public:
     // HostSettings::allowTlsErrorsFor() names.
     static void applyTransportPolicy(QNetworkRequest &req);
     static void acceptAllowedTlsErrors(QNetworkAccessManager *manager);
+    // Aborts reply (a network error) once HostSettings::RequestDeadlineMs
+    // has passed, however slowly it is still receiving.
+    static void applyDeadline(QNetworkReply *reply);
+    // Why the session headers cannot be sent as they are (a line break in a
+    // name or value), or an empty text when they can.
+    static QString unsafeHeaderReason();
+    // The text of a transfer error, naming time-outs as such.
+    static QString transferErrorText(QNetworkReply *reply);
 
 signals:
     void loadFinish();
@@ -135,9 +155,19 @@ public slots:
     void loadResult(QNetworkReply *reply);
     void downloadFileDeal(QNetworkReply *reply);
 
+protected:
+    bool event(QEvent *e) override;
+
 private:
     enum class EnvelopeMode { Request, Upload };
-    void prepareHeaders(QNetworkRequest &req) const;
+    // Sets the session headers, cookie and transport policy; false (with
+    // the reason in *why) when the session headers must not go out.
+    bool prepareHeaders(QNetworkRequest &req, QString *why) const;
+    // loadFail(code, msg) and the "request_fail" broadcast.
+    void reportFailure(int code, const QString &msg);
+    // A request that is never sent: fails from the event loop, as a reply
+    // would, so callers may connect after calling.
+    void refuseLater(const QString &reason);
     QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
     void handleEnvelope(QNetworkReply *reply, EnvelopeMode mode);
     void uploadFinished(QNetworkReply *reply);
@@ -160,4 +190,8 @@ private:
     // re-sent request with another one cannot loop us.
     int m_redirectsLeft = 1;
     bool m_resending = false;
+    // The re-sent request of a redirect page, and whether a deleteLater()
+    // arrived while it was running.
+    QPointer<QNetworkReply> m_redirectReply;
+    bool m_deleteAfterRedirect = false;
 };

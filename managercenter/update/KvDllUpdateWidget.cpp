@@ -18,9 +18,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -32,16 +36,52 @@ QString &overrideDir()
 
 const char *const kRepairButton = "点击修复";
 
-// "save" is a folder below the application folder, written "/sub" or "".
-bool isSafeFolder(const QString &save)
+// "save" is a folder below the application folder, written "/sub" or "";
+// as a relative path ("sub", "" for the folder itself).
+QString relativeFolder(const QString &save)
 {
     QString s = save;
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (s.isEmpty() || s == QLatin1String("/"))
-        return true;
     while (s.startsWith(QLatin1Char('/')))
         s.remove(0, 1);
-    return NetRequestObjecet::isSafeFileName(s);
+    return s;
+}
+
+bool isSafeFolder(const QString &save)
+{
+    const QString s = relativeFolder(save);
+    return s.isEmpty() || NetRequestObjecet::isSafeFileName(s);
+}
+
+// "<root>/<folder>/<name>" joined as a path, or empty when it would not
+// land inside root.
+QString pathInside(const QString &root, const QString &folder, const QString &name)
+{
+    const QString base = QDir::cleanPath(root);
+    QString joined = base;
+    if (!folder.isEmpty())
+        joined += QLatin1Char('/') + folder;
+    if (!name.isEmpty())
+        joined += QLatin1Char('/') + name;
+    joined = QDir::cleanPath(joined);
+    return joined.startsWith(base + QLatin1Char('/')) ? joined : QString();
+}
+
+// Module files are code: only an address the platform serves over HTTP(S)
+// is fetched ("host/x" means http).
+bool isFetchableUrl(const QString &url)
+{
+    const QString u = url.contains(QLatin1String("://")) ? url : QStringLiteral("http://%1").arg(url);
+    const QUrl parsed(u, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !parsed.host().isEmpty();
+}
+
+bool isSha256Text(const QString &digest)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return hex.match(digest.trimmed()).hasMatch();
 }
 
 bool isPlainFileName(const QString &name)
@@ -171,13 +211,34 @@ void KvDllUpdateWidget::downloadNewFiles()
     m_busy->move(width() - m_busy->width() - 20, height() - m_busy->height() - 10);
     m_busy->show();
     m_busy->startAnimation();
-    connect(req, &NetRequestObjecet::loadSuccess, this, &KvDllUpdateWidget::dealNewFiles);
-    connect(req, &NetRequestObjecet::loadFinish, m_busy, [this] {
+    // Whether the list arrived, and whether the last failure was the
+    // transfer's own (no reply, time-out, a page that is no envelope).
+    auto listed = std::make_shared<bool>(false);
+    auto transferFailed = std::make_shared<bool>(false);
+    connect(req, &NetRequestObjecet::loadSuccess, this, [this, listed](QJsonValue data) {
+        *listed = true;
+        dealNewFiles(data);
+    });
+    connect(req, &NetRequestObjecet::loadFail, this,
+            [transferFailed](int code, QString) { *transferFailed = code == 0; });
+    connect(req, &NetRequestObjecet::loadFinish, this, [this, req, listed, transferFailed] {
+        // A redirect page is followed: its reply is still to come.
+        if (req->isFollowingRedirect())
+            return;
         m_busy->stopAnimation();
         m_busy->hide();
+        if (!*listed && *transferFailed)
+            failRepair(QStringLiteral("文件列表获取失败，请检查网络后重试！"));
     });
     connect(req, &NetRequestObjecet::loadFinish, req, &QObject::deleteLater);
     req->postForm(Base_URL::upgrade_Corvan_UpdateInfot(), {{QStringLiteral("version"), version()}});
+}
+
+QString KvDllUpdateWidget::stagingFolder(const QString &save)
+{
+    const QString patch = QDir::cleanPath(applicationDir() + QStringLiteral("/patch"));
+    const QString folder = relativeFolder(save);
+    return folder.isEmpty() ? patch : pathInside(patch, folder, QString());
 }
 
 bool KvDllUpdateWidget::isRepairedFile(const QString &localPath) const
@@ -206,15 +267,31 @@ void KvDllUpdateWidget::dealNewFiles(QJsonValue data)
         const QString name = entry.value(QStringLiteral("name")).toString();
         const QString save = entry.value(QStringLiteral("save")).toString();
         // Names come from the server: one that would leave the application
-        // folder stops the repair before anything is written.
-        if (!isPlainFileName(name) || !isSafeFolder(save)) {
+        // folder, or the staging folder, stops the repair before anything
+        // is written. Folders are joined as paths: "x" is "/x", never "patchx".
+        const QString local = pathInside(applicationDir(), relativeFolder(save), name);
+        const QString staged = pathInside(stagingFolder(QString()), relativeFolder(save), name);
+        if (!isPlainFileName(name) || !isSafeFolder(save) || local.isEmpty() || staged.isEmpty() ||
+            stagingFolder(save).isEmpty()) {
             m_files.clear();
             failRepair(QStringLiteral("文件路径不合法，已拒绝修复：%1/%2").arg(save, name));
             return;
         }
-        const QString local = QStringLiteral("%1%2/%3").arg(applicationDir(), save, name);
-        if (!QFileInfo::exists(local) || isRepairedFile(local))
-            m_files.append(entry);
+        if (QFileInfo::exists(local) && !isRepairedFile(local))
+            continue;
+        // A module file is fetched only from the platform and only with a
+        // digest to check it against.
+        if (!isSha256Text(entry.value(QStringLiteral("sha256")).toString())) {
+            m_files.clear();
+            failRepair(QStringLiteral("文件[%1]缺少校验值，已拒绝修复！").arg(name));
+            return;
+        }
+        if (!isFetchableUrl(entry.value(QStringLiteral("url")).toString())) {
+            m_files.clear();
+            failRepair(QStringLiteral("文件[%1]下载地址不合法，已拒绝修复！").arg(name));
+            return;
+        }
+        m_files.append(entry);
     }
     if (m_files.isEmpty()) {
         setStatus(QStringLiteral("不可修复文件！"));
@@ -234,8 +311,7 @@ void KvDllUpdateWidget::startDownload()
         ui->progressBar->reset();
         setStatus(QStringLiteral("修复文件[%1]中...").arg(name));
         downloadNewFile(entry.value(QStringLiteral("url")).toString(),
-                        applicationDir() + QStringLiteral("/patch") + entry.value(QStringLiteral("save")).toString(),
-                        name);
+                        stagingFolder(entry.value(QStringLiteral("save")).toString()), name);
         return;
     }
     QDir().mkpath(applicationDir() + QStringLiteral("/patch"));
@@ -253,6 +329,12 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
 {
     if (!url.contains(QLatin1String("://")))
         url = QStringLiteral("http://%1").arg(url);
+    const QString target =
+        pathInside(stagingFolder(QString()), QDir(stagingFolder(QString())).relativeFilePath(saveAddress), fileName);
+    if (saveAddress.isEmpty() || target.isEmpty() || !isFetchableUrl(url)) {
+        failRepair(QStringLiteral("文件路径不合法，已拒绝修复：%1/%2").arg(saveAddress, fileName));
+        return;
+    }
     QDir().mkpath(saveAddress);
 
     auto *manager = new QNetworkAccessManager(this);
@@ -261,6 +343,7 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     NetRequestObjecet::applyTransportPolicy(req);
     QNetworkReply *reply = manager->get(req);
+    NetRequestObjecet::applyDeadline(reply);
 
     connect(reply, &QNetworkReply::downloadProgress, this, [this, fileName](qint64 received, qint64 total) {
         if (total <= 0)
@@ -270,7 +353,7 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
         ui->progressBar->setMaximum(int(total / 1024) + 1);
         ui->progressBar->setValue(int(received / 1024) + (received == total ? 1 : 0));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, manager, saveAddress, fileName] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, manager, target, fileName] {
         reply->deleteLater();
         manager->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
@@ -279,21 +362,26 @@ void KvDllUpdateWidget::downloadNewFile(QString url, QString saveAddress, QStrin
         }
         const QByteArray bytes = reply->readAll();
         // Module files are code: a file whose digest differs from the list
-        // is thrown away and the repair does not complete.
+        // (or that has none) is thrown away and the repair does not complete.
         const QString expected = m_files.value(m_index).value(QStringLiteral("sha256")).toString().trimmed();
-        if (!expected.isEmpty()) {
-            const QString actual =
-                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-            if (actual.compare(expected, Qt::CaseInsensitive) != 0) {
-                failRepair(QStringLiteral("文件[%1]校验失败，已丢弃！").arg(fileName));
-                return;
-            }
+        const QString actual = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        if (expected.isEmpty() || actual.compare(expected, Qt::CaseInsensitive) != 0) {
+            failRepair(QStringLiteral("文件[%1]校验失败，已丢弃！").arg(fileName));
+            return;
         }
-        QSaveFile file(QStringLiteral("%1/%2").arg(saveAddress, fileName));
+        QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             failRepair(QStringLiteral("修复文件[%1]保存失败！").arg(fileName));
             return;
         }
+        // The file it replaces may be a program: the staged copy keeps its
+        // executable bits.
+        const QString replaced =
+            pathInside(applicationDir(), QDir(stagingFolder(QString())).relativeFilePath(target), QString());
+        const QFileDevice::Permissions exec =
+            QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        if (!replaced.isEmpty() && QFileInfo::exists(replaced))
+            QFile::setPermissions(target, QFile::permissions(target) | (QFile::permissions(replaced) & exec));
         ++m_index;
         startDownload();
     });

@@ -39,6 +39,9 @@ public:
     // The files that stand for a client file name on this platform,
     // preferred first: "kv_apps.dll" -> "libkv_apps.so", "kv_apps.so".
     static QStringList platformFileNames(const QString &clientFileName);
+    // "<app>/patch/<save>" joined as a path; empty when save would lead
+    // out of the staging folder.
+    static QString stagingFolder(const QString &save);
 
     QString fileName() const { return m_fileName; }
     QString statusText() const;

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +53,11 @@ private slots:
     void requestFailBroadcast();
     void redirectPage();
     void networkErrorAndTimeout();
+    void everyFailureIsBroadcast_data();
+    void everyFailureIsBroadcast();
+    void headerLineBreaksAreRefused_data();
+    void headerLineBreaksAreRefused();
+    void redirectSurvivesDeleteOnFinish();
     void rawMode();
 
     void downloadDefaultName();
@@ -511,6 +517,275 @@ void tst_NetRequest::networkErrorAndTimeout()
     QVERIFY(alerts.alerts().isEmpty());
 }
 
+namespace {
+
+// Records the order of a request object's outcome signals and the
+// "request_fail" broadcasts made meanwhile.
+struct Outcome
+{
+    QStringList signalOrder;
+    QList<QVariantMap> broadcasts;
+    QList<QPair<int, QString>> fails;
+    QObject ctx;
+
+    explicit Outcome(NetRequestObjecet *req)
+    {
+        QObject::connect(req, &NetRequestObjecet::loadFail, &ctx, [this](int code, const QString &msg) {
+            signalOrder << QStringLiteral("fail");
+            fails.append({code, msg});
+        });
+        QObject::connect(req, &NetRequestObjecet::loadFinish, &ctx,
+                         [this] { signalOrder << QStringLiteral("finish"); });
+        QObject::connect(req, &NetRequestObjecet::loadSuccess, &ctx,
+                         [this] { signalOrder << QStringLiteral("success"); });
+        QObject::connect(req, &NetRequestObjecet::downloadFileSuccess, &ctx,
+                         [this] { signalOrder << QStringLiteral("downloaded"); });
+        QObject::connect(CommonSignalTool::Instance(), &CommonSignalTool::reviceMsg, &ctx,
+                         [this](const QString &key, const QVariant &v, QObject *) {
+                             if (key == QLatin1String("request_fail"))
+                                 broadcasts.append(v.toMap());
+                         });
+    }
+};
+
+// A loopback port that accepts and at once resets every connection.
+class ResettingServer : public QTcpServer
+{
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        QTcpSocket s;
+        s.setSocketDescriptor(fd);
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        s.abort();
+    }
+};
+
+} // namespace
+
+void tst_NetRequest::everyFailureIsBroadcast_data()
+{
+    QTest::addColumn<QString>("op"); // request, download, upload
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("refused") << "request"
+                             << "refused"
+                             << "";
+    QTest::newRow("reset") << "request"
+                           << "reset"
+                           << "";
+    QTest::newRow("cut off mid-reply") << "request"
+                                       << "cutoff"
+                                       << "";
+    QTest::newRow("HTTP 500") << "request"
+                              << "http500"
+                              << "";
+    QTest::newRow("HTTP 503") << "request"
+                              << "http503"
+                              << "";
+    QTest::newRow("stalled") << "request"
+                             << "stall"
+                             << "超时";
+    QTest::newRow("trickling past the deadline") << "request"
+                                                 << "trickle"
+                                                 << "超时";
+    QTest::newRow("download refused") << "download"
+                                      << "refused"
+                                      << "";
+    QTest::newRow("download HTTP 500") << "download"
+                                       << "http500"
+                                       << "";
+    QTest::newRow("download stalled") << "download"
+                                      << "stall"
+                                      << "超时";
+    QTest::newRow("download trickling past the deadline") << "download"
+                                                          << "trickle"
+                                                          << "超时";
+    QTest::newRow("upload reset") << "upload"
+                                  << "reset"
+                                  << "";
+    QTest::newRow("upload trickling past the deadline") << "upload"
+                                                        << "trickle"
+                                                        << "超时";
+}
+
+void tst_NetRequest::everyFailureIsBroadcast()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, shape);
+    QFETCH(QString, messagePart);
+    AlertCatcher alerts;
+    QTemporaryDir dir;
+    HostSettings::RequestTimeoutMs = 600;
+    HostSettings::RequestDeadlineMs = 1500;
+
+    QString target = url(QStringLiteral("x/shape"));
+    ResettingServer resetter;
+    if (shape == QLatin1String("refused")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        target = QStringLiteral("http://127.0.0.1:%1/x/shape").arg(probe.serverPort());
+    } else if (shape == QLatin1String("reset")) {
+        QVERIFY(resetter.listen(QHostAddress::LocalHost));
+        target = QStringLiteral("http://127.0.0.1:%1/x/shape").arg(resetter.serverPort());
+    } else if (shape == QLatin1String("cutoff")) {
+        m_server.on(QStringLiteral("x/shape"), FakeServer::cutOffReply());
+    } else if (shape == QLatin1String("http500")) {
+        m_server.on(QStringLiteral("x/shape"), FakeServer::raw("<h1>Internal error</h1>", 500));
+    } else if (shape == QLatin1String("http503")) {
+        m_server.on(QStringLiteral("x/shape"), FakeServer::raw("busy", 503, "text/plain"));
+    } else if (shape == QLatin1String("stall")) {
+        m_server.on(QStringLiteral("x/shape"), FakeServer::hanging());
+    } else if (shape == QLatin1String("trickle")) {
+        // One byte every 300 ms never trips the 600 ms stall time-out; 20
+        // bytes would take 6 s, the deadline ends it at 1.5 s.
+        m_server.on(QStringLiteral("x/shape"),
+                    FakeServer::trickle(FakeServer::raw(QByteArray(20, 'x'), 200, "text/plain"), 300));
+    }
+
+    auto *req = new NetRequestObjecet(this);
+    req->disableAlert();
+    Outcome outcome(req);
+    QElapsedTimer t;
+    t.start();
+    if (op == QLatin1String("request")) {
+        req->postForm(target, {{QStringLiteral("a"), 1}});
+    } else if (op == QLatin1String("download")) {
+        req->downloadFile(dir.path(), target, QStringLiteral("f.bin"));
+    } else {
+        const QString path = dir.filePath(QStringLiteral("up.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+        f.close();
+        req->uploadFile(target, path, QStringLiteral("file"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.signalOrder.contains(QStringLiteral("finish")), 8000);
+    const qint64 ms = t.elapsed();
+    QCOMPARE(outcome.signalOrder, (QStringList{"fail", "finish"}));
+    QCOMPARE(outcome.fails.value(0).first, 0);
+    QVERIFY2(outcome.fails.value(0).second.contains(messagePart), qPrintable(outcome.fails.value(0).second));
+    QCOMPARE(outcome.broadcasts.size(), 1);
+    const QVariantMap m = outcome.broadcasts.first();
+    QCOMPARE(m.value("code").toInt(), 0);
+    QVERIFY(!m.value("message").toString().isEmpty());
+    QCOMPARE(m.value("isShowAlert").toBool(), false);
+    QVERIFY2(m.value("url").toString().startsWith(target), qPrintable(m.value("url").toString()));
+    if (shape == QLatin1String("trickle"))
+        QVERIFY2(ms >= 1400 && ms < 5000, qPrintable(QString::number(ms)));
+    if (op == QLatin1String("download"))
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f.bin"))));
+    QTest::qWait(50);
+    QVERIFY(alerts.alerts().isEmpty());
+    delete req;
+}
+
+void tst_NetRequest::headerLineBreaksAreRefused_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("cookie");
+    const QVariant noCookie;
+    QTest::newRow("CR LF in a value") << "request"
+                                      << "token" << QVariant("t1\r\nX-Evil: 1") << noCookie;
+    QTest::newRow("LF in a value") << "request"
+                                   << "token" << QVariant("t1\nX-Evil: 1") << noCookie;
+    QTest::newRow("CR in a value") << "request"
+                                   << "token" << QVariant("t1\rX-Evil: 1") << noCookie;
+    QTest::newRow("LF in a name") << "request"
+                                  << "X-Evil: 1\ntoken" << QVariant("t1") << noCookie;
+    QTest::newRow("cookie text") << "request"
+                                 << "token" << QVariant("t1") << QVariant("sid=1\r\nX-Evil: 1");
+    QTest::newRow("cookie object") << "request"
+                                   << "token" << QVariant("t1")
+                                   << QVariant::fromValue(
+                                          QList<QNetworkCookie>{QNetworkCookie("sid", "1\r\nX-Evil: 1")});
+    QTest::newRow("download") << "download"
+                              << "token" << QVariant("t1\r\nX-Evil: 1") << noCookie;
+    QTest::newRow("upload") << "upload"
+                            << "token" << QVariant("t1\r\nX-Evil: 1") << noCookie;
+    QTest::newRow("ready body") << "body"
+                                << "token" << QVariant("t1\r\nX-Evil: 1") << noCookie;
+}
+
+void tst_NetRequest::headerLineBreaksAreRefused()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, cookie);
+    QTemporaryDir dir;
+    DataCenter::HttpHeadMap.insert(key, value);
+    if (cookie.isValid())
+        DataCenter::CookieVar = cookie;
+    m_server.setDefault(FakeServer::envelope(1));
+
+    NetRequestObjecet req;
+    Outcome outcome(&req);
+    if (op == QLatin1String("request")) {
+        QVERIFY(!req.request(url(QStringLiteral("x/h")), QVariantMap{{"a", 1}}, NetRequestObjecet::Get));
+    } else if (op == QLatin1String("body")) {
+        QVERIFY(!req.requestBody(url(QStringLiteral("x/h")), "a=1"));
+    } else if (op == QLatin1String("download")) {
+        req.downloadFile(dir.path(), url(QStringLiteral("x/h")), QStringLiteral("f.bin"));
+    } else {
+        const QString path = dir.filePath(QStringLiteral("up.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+        f.close();
+        QVERIFY(!req.uploadFile(url(QStringLiteral("x/h")), path, QStringLiteral("file")));
+    }
+    // Failed as a reply would: from the event loop, after the call.
+    QVERIFY(outcome.signalOrder.isEmpty());
+    QTRY_COMPARE(outcome.signalOrder, (QStringList{"fail", "finish"}));
+    QCOMPARE(outcome.fails.value(0).first, 0);
+    const QString msg = outcome.fails.value(0).second;
+    QVERIFY2(msg.contains(QStringLiteral("换行符")), qPrintable(msg));
+    QVERIFY2(!msg.contains(QStringLiteral("X-Evil: 1\n")) && !msg.contains(QStringLiteral("t1")), qPrintable(msg));
+    QCOMPARE(outcome.broadcasts.size(), 1);
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f.bin"))));
+
+    // Clean headers go out again.
+    DataCenter::resetSession();
+    DataCenter::HttpHeadMap.insert(QStringLiteral("token"), QStringLiteral("t2"));
+    NetRequestObjecet fine;
+    QSignalSpy ok(&fine, &NetRequestObjecet::loadSuccess);
+    fine.postForm(url(QStringLiteral("x/h")), {});
+    QTRY_COMPARE(ok.count(), 1);
+    QCOMPARE(m_server.requestsTo(QStringLiteral("x/h")).value(0).header("token"), QStringLiteral("t2"));
+}
+
+void tst_NetRequest::redirectSurvivesDeleteOnFinish()
+{
+    const QByteArray page = "<html><head><title>Object moved</title></head><body>"
+                            "<h2>Object moved to <a href=\"/path/list\">here</a>.</h2></body></html>";
+    m_server.on(QStringLiteral("x/moved"), FakeServer::raw(page));
+    m_server.on(QStringLiteral("path/list"), FakeServer::delayed(FakeServer::envelope(QJsonArray{1, 2}), 150));
+    // The usual caller: parentless, gone on its first loadFinish().
+    QPointer<NetRequestObjecet> req = new NetRequestObjecet(nullptr);
+    Outcome outcome(req);
+    connect(req, &NetRequestObjecet::loadFinish, req, &QObject::deleteLater);
+    QVERIFY(req->postForm(url(QStringLiteral("x/moved")), {}));
+    QTRY_COMPARE(outcome.signalOrder.size(), 2);
+    QCOMPARE(outcome.signalOrder, (QStringList{"fail", "finish"}));
+    QVERIFY(req);
+    QVERIFY(req->isFollowingRedirect());
+    QTRY_COMPARE(outcome.signalOrder, (QStringList{"fail", "finish", "success", "finish"}));
+    QTRY_VERIFY(!req);
+    QCOMPARE(m_server.count(QStringLiteral("path/list")), 1);
+
+    // Without a redirect the object goes on its first loadFinish().
+    m_server.on(QStringLiteral("x/plain"), FakeServer::envelope(1));
+    QPointer<NetRequestObjecet> plain = new NetRequestObjecet(nullptr);
+    connect(plain, &NetRequestObjecet::loadFinish, plain, &QObject::deleteLater);
+    plain->postForm(url(QStringLiteral("x/plain")), {});
+    QTRY_VERIFY(!plain);
+}
+
 void tst_NetRequest::rawMode()
 {
     m_server.on(QStringLiteral("x/raw"), FakeServer::raw("plain body", 200, "text/plain"));
@@ -530,6 +805,8 @@ void tst_NetRequest::rawMode()
 void tst_NetRequest::downloadDefaultName()
 {
     QTemporaryDir dir;
+    DataCenter::HttpHeadMap.insert(QStringLiteral("token"), QStringLiteral("tok-d"));
+    DataCenter::CookieVar = QStringLiteral("sid=dl");
     m_server.on(QStringLiteral("files/pic.png"), FakeServer::raw("PNGDATA", 200, "image/png"));
     // Blanks are dropped and the scheme added before the name is derived.
     const QString given = QStringLiteral(" ") + url(QStringLiteral("files/pic.png?v= 2")).mid(7);
@@ -547,7 +824,11 @@ void tst_NetRequest::downloadDefaultName()
     QFile f(expected);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("PNGDATA"));
-    QCOMPARE(m_server.requestsTo(QStringLiteral("files/pic.png")).value(0).header("dump"), QStringLiteral("3"));
+    // Files sit behind the session like every other call.
+    const Req sent = m_server.requestsTo(QStringLiteral("files/pic.png")).value(0);
+    QCOMPARE(sent.header("dump"), QStringLiteral("3"));
+    QCOMPARE(sent.header("token"), QStringLiteral("tok-d"));
+    QCOMPARE(sent.header("cookie"), QStringLiteral("sid=dl"));
 
     // A given name replaces existing content; a failed download reports nothing.
     NetRequestObjecet again;
@@ -557,6 +838,7 @@ void tst_NetRequest::downloadDefaultName()
     QTRY_COMPARE(fin2.count(), 1);
     QCOMPARE(done2.at(0).at(0).toString(), dir.path() + QStringLiteral("/named.png"));
 
+    // A failed download says so, and writes nothing.
     NetRequestObjecet missing;
     m_server.on(QStringLiteral("files/none"), FakeServer::raw("nope", 404, "text/plain"));
     QSignalSpy done3(&missing, &NetRequestObjecet::downloadFileSuccess);
@@ -565,7 +847,8 @@ void tst_NetRequest::downloadDefaultName()
     missing.downloadFile(dir.path(), url(QStringLiteral("files/none")), QStringLiteral("none.bin"));
     QTRY_COMPARE(fin3.count(), 1);
     QCOMPARE(done3.count(), 0);
-    QCOMPARE(fail3.count(), 0);
+    QCOMPARE(fail3.count(), 1);
+    QCOMPARE(fail3.at(0).at(0).toInt(), 0);
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/none.bin")));
 
     NetRequestObjecet empty;

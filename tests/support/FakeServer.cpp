@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,9 +28,8 @@ struct FakeServer::Impl
 QMap<QString, QString> FakeServer::Request::formFields() const
 {
     QMap<QString, QString> out;
-    const QString text = (method == QLatin1String("GET") || method == QLatin1String("DELETE"))
-                             ? query
-                             : QString::fromUtf8(body);
+    const QString text =
+        (method == QLatin1String("GET") || method == QLatin1String("DELETE")) ? query : QString::fromUtf8(body);
     for (const QString &pair : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         const int eq = pair.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -40,8 +40,7 @@ QMap<QString, QString> FakeServer::Request::formFields() const
     return out;
 }
 
-FakeServer::FakeServer()
-    : d(new Impl)
+FakeServer::FakeServer() : d(new Impl)
 {
     // Qt keeps connections alive; without this stop() waits for them.
     d->server.set_keep_alive_max_count(1);
@@ -87,7 +86,24 @@ FakeServer::FakeServer()
         res.status = reply.status;
         for (auto it = reply.headers.cbegin(); it != reply.headers.cend(); ++it)
             res.set_header(it.key().toStdString(), it.value().toStdString());
-        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        if (reply.cutOff) {
+            res.set_content_provider(size_t(std::max(1, int(reply.body.size()))) + 64, reply.contentType.toStdString(),
+                                     [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (reply.trickleMs > 0) {
+            const std::string body = reply.body.toStdString();
+            const int ms = reply.trickleMs;
+            res.set_content_provider(
+                body.size(), reply.contentType.toStdString(),
+                [this, body, ms](size_t offset, size_t, httplib::DataSink &sink) {
+                    std::unique_lock<std::mutex> lock(d->mutex);
+                    if (d->stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return d->stopping.load(); }))
+                        return false;
+                    lock.unlock();
+                    return sink.write(body.data() + offset, 1);
+                });
+        } else {
+            res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        }
     };
     d->server.Get(".*", handler);
     d->server.Post(".*", handler);
@@ -102,9 +118,17 @@ FakeServer::~FakeServer()
 
 bool FakeServer::start()
 {
+    return startOn(0);
+}
+
+bool FakeServer::startOn(int port)
+{
     if (m_port > 0)
         return true;
-    m_port = d->server.bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_port = d->server.bind_to_port("127.0.0.1", port) ? port : 0;
+    else
+        m_port = d->server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         return false;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
@@ -227,5 +251,19 @@ FakeServer::Reply FakeServer::delayed(const Reply &reply, int ms)
 {
     Reply r = reply;
     r.delayMs = ms;
+    return r;
+}
+
+FakeServer::Reply FakeServer::trickle(const Reply &reply, int msPerByte)
+{
+    Reply r = reply;
+    r.trickleMs = msPerByte;
+    return r;
+}
+
+FakeServer::Reply FakeServer::cutOffReply()
+{
+    Reply r;
+    r.cutOff = true;
     return r;
 }

@@ -21,11 +21,11 @@ public:
     struct Request
     {
         QString method;
-        QString path;     // without the query
-        QString query;    // raw query text after "?", undecoded
-        QString target;   // path and query as sent
+        QString path;                   // without the query
+        QString query;                  // raw query text after "?", undecoded
+        QString target;                 // path and query as sent
         QMap<QString, QString> headers; // names lower-cased
-        QByteArray body;  // empty for multipart (see parts)
+        QByteArray body;                // empty for multipart (see parts)
         // Multipart parts: name -> {filename, content}
         struct Part
         {
@@ -45,6 +45,8 @@ public:
         QByteArray contentType = "application/json; charset=utf-8";
         int delayMs = 0;     // wait before answering
         bool hang = false;   // never answer (until the server stops)
+        int trickleMs = 0;   // send the body one byte at a time, this far apart
+        bool cutOff = false; // send the headers, then drop the connection
         QMap<QByteArray, QByteArray> headers;
     };
 
@@ -55,6 +57,8 @@ public:
 
     // Starts listening; returns false if no port could be bound.
     bool start();
+    // Listens on a given loopback port (a server that comes up late).
+    bool startOn(int port);
     void stop();
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>/"
@@ -81,6 +85,9 @@ public:
                      const QByteArray &contentType = "text/html; charset=utf-8");
     static Reply hanging();
     static Reply delayed(const Reply &reply, int ms);
+    static Reply trickle(const Reply &reply, int msPerByte);
+    // Headers announce a body that never comes: the connection closes.
+    static Reply cutOffReply();
 
 private:
     struct Impl;
