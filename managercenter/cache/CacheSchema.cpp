@@ -1,5 +1,7 @@
 #include "CacheSchema.h"
 
+#include "CheckedNumber.h"
+
 #include <QDate>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -134,8 +136,9 @@ QString jsonText(const QJsonValue &value)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        qint64 whole = 0;
+        if (checked::toInt64(value, &whole))
+            return QString::number(whole);
         return QString::number(d, 'g', 15);
     }
     default:
@@ -246,32 +249,9 @@ QString normalizeTime(const QString &text)
 
 bool toInt(const QVariant &value, qint64 *out)
 {
-    bool ok = false;
-    qint64 v = 0;
-    switch (int(value.type())) {
-    case QVariant::Int:
-    case QVariant::LongLong:
-    case QVariant::UInt:
-    case QVariant::ULongLong:
-        v = value.toLongLong(&ok);
-        break;
-    case QVariant::Double: {
-        const double d = value.toDouble();
-        ok = d == double(qint64(d));
-        v = qint64(d);
-        break;
-    }
-    case QVariant::Bool:
-        v = value.toBool() ? 1 : 0;
-        ok = true;
-        break;
-    default:
-        v = value.toString().trimmed().toLongLong(&ok, 10);
-        break;
-    }
-    if (ok && out)
-        *out = v;
-    return ok;
+    // One checked reader for every number from the server: 1e300 or 2^63
+    // is refused, never cast.
+    return checked::toInt64(value, out);
 }
 
 } // namespace cacheschema

@@ -492,8 +492,8 @@ void NetRequestObjecet::downloadFile(const QString &folder, const QString &url, 
     auto manager = new QNetworkAccessManager(this);
     acceptAllowedTlsErrors(manager);
     QNetworkRequest req(QUrl{u});
-    req.setRawHeader("dump", "3");
-    applyTransportPolicy(req);
+    // Files behind the platform's login need the session like any call.
+    prepareHeaders(req);
     connect(manager, &QNetworkAccessManager::finished, this, &NetRequestObjecet::downloadFileDeal);
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
     QNetworkReply *reply = manager->get(req);
