@@ -168,7 +168,9 @@ QString BaseSqlObject::getDBAddress(DBTYPE type)
         return it.value();
     const QString folder = dbFolder(type);
     QDir().mkpath(folder);
-    const QString path = QStringLiteral("%1/%2.db").arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
+    const QString path =
+        QStringLiteral("%1/%2.db")
+            .arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
     cache.insert(cacheKey, path);
     return path;
 }
@@ -201,7 +203,8 @@ bool BaseSqlObject::firstOpenInProcess(const QString &path)
 
 void BaseSqlObject::setAside(const QString &path)
 {
-    const QString aside = QStringLiteral("%1.damaged-%2").arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    const QString aside = QStringLiteral("%1.damaged-%2")
+                              .arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
     if (!QFile::rename(path, aside))
         QFile::remove(path);
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
@@ -255,8 +258,8 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                     // A readable header says nothing of the pages behind it:
                     // check them once per process.
                     probe.finish();
-                    damaged = !probe.exec(QStringLiteral("PRAGMA quick_check(1)")) || !probe.next()
-                              || probe.value(0).toString() != QLatin1String("ok");
+                    damaged = !probe.exec(QStringLiteral("PRAGMA quick_check(1)")) || !probe.next() ||
+                              probe.value(0).toString() != QLatin1String("ok");
                 }
                 if (damaged) {
                     // Set aside, not deleted, and started afresh so that the
@@ -278,7 +281,7 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                     // growing it again, and give the house index room in
                     // memory.
                     static const char *const pragmas[] = {
-                        "PRAGMA journal_mode=WAL",          "PRAGMA synchronous=NORMAL",
+                        "PRAGMA journal_mode=WAL",         "PRAGMA synchronous=NORMAL",
                         "PRAGMA wal_autocheckpoint=16384", "PRAGMA journal_size_limit=75497472",
                         "PRAGMA cache_size=-8192",
                     };
@@ -438,8 +441,8 @@ void BaseSqlObject::deleteAllTable()
         deleteTable(t, CompanyDB, true);
     // Dropped last: resetting the stamps above writes into it.
     deleteTable(QStringLiteral("company_config"), CompanyDB, true);
-    const QStringList user = {QStringLiteral("basemessage"), QStringLiteral("housebookset"), QStringLiteral("user"),
-                              QStringLiteral("cityHouseSet"), QStringLiteral("backpost"), QStringLiteral("loan")};
+    const QStringList user = {QStringLiteral("basemessage"),  QStringLiteral("housebookset"), QStringLiteral("user"),
+                              QStringLiteral("cityHouseSet"), QStringLiteral("backpost"),     QStringLiteral("loan")};
     for (const QString &t : user)
         deleteTable(t, UserDB, true);
 }
@@ -504,7 +507,8 @@ bool BaseSqlObject::copyTable(DBTYPE type, QString from_table_name, QString to_t
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("create table %1 as select %2 from %3").arg(to, newKeyList.join(QLatin1Char(',')), from));
+    return q.exec(
+        QStringLiteral("create table %1 as select %2 from %3").arg(to, newKeyList.join(QLatin1Char(',')), from));
 }
 
 bool BaseSqlObject::deleteTableColumns(DBTYPE type, QString table_name, QStringList beforeKeyList,
@@ -583,31 +587,81 @@ void BaseSqlObject::updataSqlData(QList<int> download_idList)
 void BaseSqlObject::startKind(int n)
 {
     switch (n) {
-    case 1: download_house(); break;
-    case 2: download_DistricAndArea(); break;
-    case 3: download_PublicCategory(); break;
-    case 4: download_JobList(); break;
-    case 5: download_userInit(); break;
-    case 6: download_HouseBookSet(); break;
-    case 7: download_HouseBookCategory(); break;
-    case 8: download_allStoreList(); break;
-    case 9: download_allStaffList(); break;
-    case 10: download_applist(); break;
-    case 11: download_userAuth(); break;
-    case 12: download_cityHouseSet(); break;
-    case 13: download_cloudDistrict(); break;
-    case 14: download_customerBookSet(); break;
-    case 15: download_customerBookBaseSet(); break;
-    case 16: download_saleContractSet(); break;
-    case 17: download_rentContractSet(); break;
-    case 19: download_callBabyBaseSet(); break;
-    case 20: download_watchCommunityList(); break;
-    case 21: downloadCompanyAllStaffDepartment(); break;
-    case 22: downloadMyDepartment(); break;
-    case 23: downloadJointSaleMsg(); break;
-    case 24: downloadIsJointReviewMsg(); break;
-    case 25: downloadHouseBookSaleXieZuoSet(); break;
-    case 26: downloadHouseBookRentXieZuoSet(); break;
+    case 1:
+        download_house();
+        break;
+    case 2:
+        download_DistricAndArea();
+        break;
+    case 3:
+        download_PublicCategory();
+        break;
+    case 4:
+        download_JobList();
+        break;
+    case 5:
+        download_userInit();
+        break;
+    case 6:
+        download_HouseBookSet();
+        break;
+    case 7:
+        download_HouseBookCategory();
+        break;
+    case 8:
+        download_allStoreList();
+        break;
+    case 9:
+        download_allStaffList();
+        break;
+    case 10:
+        download_applist();
+        break;
+    case 11:
+        download_userAuth();
+        break;
+    case 12:
+        download_cityHouseSet();
+        break;
+    case 13:
+        download_cloudDistrict();
+        break;
+    case 14:
+        download_customerBookSet();
+        break;
+    case 15:
+        download_customerBookBaseSet();
+        break;
+    case 16:
+        download_saleContractSet();
+        break;
+    case 17:
+        download_rentContractSet();
+        break;
+    case 19:
+        download_callBabyBaseSet();
+        break;
+    case 20:
+        download_watchCommunityList();
+        break;
+    case 21:
+        downloadCompanyAllStaffDepartment();
+        break;
+    case 22:
+        downloadMyDepartment();
+        break;
+    case 23:
+        downloadJointSaleMsg();
+        break;
+    case 24:
+        downloadIsJointReviewMsg();
+        break;
+    case 25:
+        downloadHouseBookSaleXieZuoSet();
+        break;
+    case 26:
+        downloadHouseBookRentXieZuoSet();
+        break;
     default:
         // 18 and numbers out of range start nothing and report nothing.
         break;
@@ -669,7 +723,8 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
         UserMessage_DataSqlTable t(nullptr, m_jointSale);
         QJsonValue v = value;
         // The department reply wraps the tree with the user's own record.
-        if (column == QLatin1String("bumens") && value.isObject() && value.toObject().contains(QStringLiteral("bumens")))
+        if (column == QLatin1String("bumens") && value.isObject() &&
+            value.toObject().contains(QStringLiteral("bumens")))
             v = value.toObject().value(QStringLiteral("bumens"));
         ok = t.setColumn(column, cacheschema::jsonText(v));
         break;
@@ -722,27 +777,90 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
         reportSuccess(n);
 }
 
-void BaseSqlObject::download_DistricAndArea() { requestKind(2); }
-void BaseSqlObject::download_PublicCategory() { requestKind(3); }
-void BaseSqlObject::download_JobList() { requestKind(4); }
-void BaseSqlObject::download_userInit() { requestKind(5); }
-void BaseSqlObject::download_HouseBookSet() { requestKind(6); }
-void BaseSqlObject::download_HouseBookCategory() { requestKind(7); }
-void BaseSqlObject::download_applist() { requestKind(10); }
-void BaseSqlObject::download_userAuth() { requestKind(11); }
-void BaseSqlObject::download_cityHouseSet() { requestKind(12); }
-void BaseSqlObject::download_cloudDistrict() { requestKind(13); }
-void BaseSqlObject::download_customerBookSet() { requestKind(14); }
-void BaseSqlObject::download_customerBookBaseSet() { requestKind(15); }
-void BaseSqlObject::download_saleContractSet() { requestKind(16); }
-void BaseSqlObject::download_rentContractSet() { requestKind(17); }
-void BaseSqlObject::download_callBabyBaseSet() { requestKind(19); }
-void BaseSqlObject::download_watchCommunityList() { requestKind(20); }
-void BaseSqlObject::downloadMyDepartment() { requestKind(22); }
-void BaseSqlObject::downloadJointSaleMsg() { requestKind(23); }
-void BaseSqlObject::downloadIsJointReviewMsg() { requestKind(24); }
-void BaseSqlObject::downloadHouseBookSaleXieZuoSet() { requestKind(25); }
-void BaseSqlObject::downloadHouseBookRentXieZuoSet() { requestKind(26); }
+void BaseSqlObject::download_DistricAndArea()
+{
+    requestKind(2);
+}
+void BaseSqlObject::download_PublicCategory()
+{
+    requestKind(3);
+}
+void BaseSqlObject::download_JobList()
+{
+    requestKind(4);
+}
+void BaseSqlObject::download_userInit()
+{
+    requestKind(5);
+}
+void BaseSqlObject::download_HouseBookSet()
+{
+    requestKind(6);
+}
+void BaseSqlObject::download_HouseBookCategory()
+{
+    requestKind(7);
+}
+void BaseSqlObject::download_applist()
+{
+    requestKind(10);
+}
+void BaseSqlObject::download_userAuth()
+{
+    requestKind(11);
+}
+void BaseSqlObject::download_cityHouseSet()
+{
+    requestKind(12);
+}
+void BaseSqlObject::download_cloudDistrict()
+{
+    requestKind(13);
+}
+void BaseSqlObject::download_customerBookSet()
+{
+    requestKind(14);
+}
+void BaseSqlObject::download_customerBookBaseSet()
+{
+    requestKind(15);
+}
+void BaseSqlObject::download_saleContractSet()
+{
+    requestKind(16);
+}
+void BaseSqlObject::download_rentContractSet()
+{
+    requestKind(17);
+}
+void BaseSqlObject::download_callBabyBaseSet()
+{
+    requestKind(19);
+}
+void BaseSqlObject::download_watchCommunityList()
+{
+    requestKind(20);
+}
+void BaseSqlObject::downloadMyDepartment()
+{
+    requestKind(22);
+}
+void BaseSqlObject::downloadJointSaleMsg()
+{
+    requestKind(23);
+}
+void BaseSqlObject::downloadIsJointReviewMsg()
+{
+    requestKind(24);
+}
+void BaseSqlObject::downloadHouseBookSaleXieZuoSet()
+{
+    requestKind(25);
+}
+void BaseSqlObject::downloadHouseBookRentXieZuoSet()
+{
+    requestKind(26);
+}
 
 // Kinds kept for the client's other modules: nothing to fetch here.
 void BaseSqlObject::download_allStoreList()
@@ -932,7 +1050,8 @@ void BaseSqlObject::applySyncPage(const HouseSyncPage &page)
             QVariantMap{{QStringLiteral("code"), page.code},
                         {QStringLiteral("message"), page.message},
                         {QStringLiteral("isShowAlert"), false},
-                        {QStringLiteral("url"), m_jointSale ? Base_URL::app_RedovovSyncHousebook() : Base_URL::app_synchousebook()}},
+                        {QStringLiteral("url"),
+                         m_jointSale ? Base_URL::app_RedovovSyncHousebook() : Base_URL::app_synchousebook()}},
             nullptr);
         failHouseSyncPage();
         return;
@@ -1113,8 +1232,8 @@ void BaseSqlObject::dealData_keyHouse(QJsonValue value)
         return;
     HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
     CommunityMessage_DataSqlTable communities(nullptr, m_jointSale);
-    const bool ok = houses.storeHouses(reply.value(QStringLiteral("housebook")).toArray())
-                    && communities.storeCommunities(reply.value(QStringLiteral("community")).toArray());
+    const bool ok = houses.storeHouses(reply.value(QStringLiteral("housebook")).toArray()) &&
+                    communities.storeCommunities(reply.value(QStringLiteral("community")).toArray());
     if (!(ok && db.commit()))
         db.rollback();
 }
@@ -1196,8 +1315,8 @@ void BaseSqlObject::dbFileDownloaded(QString filename)
         return;
     }
     m_zipPath = filename;
-    const QFunctionPointer fn = SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "jieYaFile",
-                                                        SiblingLibrary::Quiet);
+    const QFunctionPointer fn =
+        SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet);
     if (!fn) {
         // Without the unpacker the download stays incomplete; the sync ends.
         QFile::remove(m_zipPath);

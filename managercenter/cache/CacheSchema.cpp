@@ -71,21 +71,23 @@ QString columnDefinition(const QList<Column> &columns)
 
 const QStringList &baseMessageColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "id,zhuangxiu,fangchan,housetype,tag,area,job,property1,property2,traffic,renttag,saletag,payway,storelist,"
-        "stafflist,applist,cloudrefreshtime,cloudarea,leftapp,clouditem,hutype,salecontractshowsort,"
-        "rentcontractshowsort,customersaleset,customerrentset,customerbaseset,elecontractset,salecontractset,"
-        "rentcontractset,customernewhouseset,callbabybaseset,contrct_step,watchcommunitys,oaauth,housesource")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "id,zhuangxiu,fangchan,housetype,tag,area,job,property1,property2,traffic,renttag,saletag,payway,storelist,"
+            "stafflist,applist,cloudrefreshtime,cloudarea,leftapp,clouditem,hutype,salecontractshowsort,"
+            "rentcontractshowsort,customersaleset,customerrentset,customerbaseset,elecontractset,salecontractset,"
+            "rentcontractset,customernewhouseset,callbabybaseset,contrct_step,watchcommunitys,oaauth,housesource")
+            .split(QLatin1Char(','));
     return cols;
 }
 
 const QStringList &houseBookSetColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "item,page,enterfresh,housepush,houserepeat,myrentsearch,myrentshow,mysalesearch,mysaleshow,readhistory,"
-        "likehistory,noticehistory,bookset,salexiezuoset,rentxiezuoset,id")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "item,page,enterfresh,housepush,houserepeat,myrentsearch,myrentshow,mysalesearch,mysaleshow,readhistory,"
+            "likehistory,noticehistory,bookset,salexiezuoset,rentxiezuoset,id")
+            .split(QLatin1Char(','));
     return cols;
 }
 
@@ -104,9 +106,10 @@ const QStringList &cityHouseSetColumns()
 
 const QStringList &companyConfigColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "id,lastupdatatime,community_lastupdatatime,companyid,version,house_add_key,community_add_key,building")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "id,lastupdatatime,community_lastupdatatime,companyid,version,house_add_key,community_add_key,building")
+            .split(QLatin1Char(','));
     return cols;
 }
 
@@ -118,8 +121,8 @@ bool isIdentifier(const QString &name)
 
 bool isColumnType(const QString &type)
 {
-    static const QStringList types = {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("varchar"),
-                                      QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("text")};
+    static const QStringList types = {QStringLiteral("int"),   QStringLiteral("integer"), QStringLiteral("varchar"),
+                                      QStringLiteral("float"), QStringLiteral("real"),    QStringLiteral("text")};
     return types.contains(type.toLower());
 }
 
@@ -167,10 +170,23 @@ static bool isCanonicalTime(const QString &t)
     for (int i = 0; i < 19; ++i) {
         const QChar c = t.at(i);
         switch (i) {
-        case 4: case 7: if (c != QLatin1Char('/')) return false; break;
-        case 10: if (c != QLatin1Char(' ')) return false; break;
-        case 13: case 16: if (c != QLatin1Char(':')) return false; break;
-        default: if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        case 4:
+        case 7:
+            if (c != QLatin1Char('/'))
+                return false;
+            break;
+        case 10:
+            if (c != QLatin1Char(' '))
+                return false;
+            break;
+        case 13:
+        case 16:
+            if (c != QLatin1Char(':'))
+                return false;
+            break;
+        default:
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
         }
     }
     return true;
@@ -217,9 +233,9 @@ bool formatTime(const QString &text, char *out)
         return false;
     };
     const QChar slash(QLatin1Char('/')), dash(QLatin1Char('-')), colon(QLatin1Char(':')), space(QLatin1Char(' '));
-    if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) || !sep(slash, dash)
-        || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) || !sep(colon, colon)
-        || !readNumber(t, pos, 2, &mi))
+    if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) ||
+        !sep(slash, dash) || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) ||
+        !sep(colon, colon) || !readNumber(t, pos, 2, &mi))
         return false;
     if (pos < t.size() && (!sep(colon, colon) || !readNumber(t, pos, 2, &sec)))
         return false;

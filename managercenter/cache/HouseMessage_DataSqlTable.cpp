@@ -17,33 +17,29 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
 #include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <sqlite3.h>
 
 namespace {
 
 const QString kTable = QStringLiteral("house");
 const QString kEscape = QStringLiteral(" escape '\\'");
 
-template<typename T>
-T fromVariant(const QVariant &v);
-template<>
-int fromVariant<int>(const QVariant &v)
+template <typename T> T fromVariant(const QVariant &v);
+template <> int fromVariant<int>(const QVariant &v)
 {
     return v.toInt();
 }
-template<>
-double fromVariant<double>(const QVariant &v)
+template <> double fromVariant<double>(const QVariant &v)
 {
     return v.toDouble();
 }
-template<>
-QString fromVariant<QString>(const QVariant &v)
+template <> QString fromVariant<QString>(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -113,9 +109,9 @@ QString likeAny(const QString &t)
 
 const QStringList &roleColumns()
 {
-    static const QStringList cols = {QStringLiteral("lururen"),  QStringLiteral("weihuren"),
-                                     QStringLiteral("weituoren"), QStringLiteral("shikanren"),
-                                     QStringLiteral("yaoshiren"), QStringLiteral("dujiaren"),
+    static const QStringList cols = {QStringLiteral("lururen"),     QStringLiteral("weihuren"),
+                                     QStringLiteral("weituoren"),   QStringLiteral("shikanren"),
+                                     QStringLiteral("yaoshiren"),   QStringLiteral("dujiaren"),
                                      QStringLiteral("chengjiaoren")};
     return cols;
 }
@@ -220,8 +216,8 @@ const StoreLayout &storeLayout()
                 l.kinds.push_back(IntColumn);
             else if (c.type == QLatin1String("float"))
                 l.kinds.push_back(FloatColumn);
-            else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime")
-                     || c.key == QLatin1String("followtime"))
+            else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime") ||
+                     c.key == QLatin1String("followtime"))
                 l.kinds.push_back(TimeColumn);
             else
                 l.kinds.push_back(TextColumn);
@@ -307,10 +303,23 @@ bool isCanonicalTime(std::string_view t)
     for (size_t i = 0; i < 19; ++i) {
         const char c = t[i];
         switch (i) {
-        case 4: case 7: if (c != '/') return false; break;
-        case 10: if (c != ' ') return false; break;
-        case 13: case 16: if (c != ':') return false; break;
-        default: if (c < '0' || c > '9') return false;
+        case 4:
+        case 7:
+            if (c != '/')
+                return false;
+            break;
+        case 10:
+            if (c != ' ')
+                return false;
+            break;
+        case 13:
+        case 16:
+            if (c != ':')
+                return false;
+            break;
+        default:
+            if (c < '0' || c > '9')
+                return false;
         }
     }
     return true;
@@ -816,7 +825,8 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
             values << q.userPhone;
         } else if (kind == QLatin1String("suopanDept")) {
             values = ids("depts", true);
-            cond = QStringLiteral("((suopan = 1 and deptid in(%1)) or suopan = 0 or userphone = ?)").arg(marks(values.size()));
+            cond = QStringLiteral("((suopan = 1 and deptid in(%1)) or suopan = 0 or userphone = ?)")
+                       .arg(marks(values.size()));
             values << q.userPhone;
         } else if (kind == QLatin1String("suopanSelf")) {
             cond = QStringLiteral("(suopan = 0 or (suopan = 1 and userphone = ?))");
@@ -840,12 +850,14 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
             values << q.userPhone;
         } else if (kind == QLatin1String("shenheDept")) {
             values = ids("depts", true);
-            cond = QStringLiteral("((shenhestatus = 1 and deptid in(%1)) or shenhestatus != 1 or shenhestatus is null or "
-                                  "userphone = ?)")
-                       .arg(marks(values.size()));
+            cond =
+                QStringLiteral("((shenhestatus = 1 and deptid in(%1)) or shenhestatus != 1 or shenhestatus is null or "
+                               "userphone = ?)")
+                    .arg(marks(values.size()));
             values << q.userPhone;
         } else if (kind == QLatin1String("shenheSelf")) {
-            cond = QStringLiteral("(shenhestatus != 1 or shenhestatus is null or (shenhestatus = 1 and userphone = ?))");
+            cond =
+                QStringLiteral("(shenhestatus != 1 or shenhestatus is null or (shenhestatus = 1 and userphone = ?))");
             values << q.userPhone;
         } else if (kind == QLatin1String("district")) {
             values << number(p.value(QStringLiteral("cityid"), q.cityId));
@@ -906,7 +918,8 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
                 }
             };
             auto lengthTest = [&](const QString &column) {
-                add(QStringLiteral("length(%1) %2 0").arg(column, truthy(c) ? QStringLiteral(">") : QStringLiteral("=")));
+                add(QStringLiteral("length(%1) %2 0")
+                        .arg(column, truthy(c) ? QStringLiteral(">") : QStringLiteral("=")));
             };
             qint64 id = 0;
             cacheschema::toInt(item.value(QStringLiteral("id")), &id);
@@ -925,62 +938,138 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
                     add(QStringLiteral("(mycommunityid in() or name like ?%1)").arg(kEscape), {likeAny(text(c))});
                 }
                 break;
-            case 2: inList(QStringLiteral("district"), listOf(c), false); break;
-            case 3: inList(QStringLiteral("area"), listOf(c), false); break;
-            case 4: equals(QStringLiteral("buildingNo"), false); break;
-            case 5: equals(QStringLiteral("unitNo"), false); break;
-            case 6: equals(QStringLiteral("roomNo"), false); break;
+            case 2:
+                inList(QStringLiteral("district"), listOf(c), false);
+                break;
+            case 3:
+                inList(QStringLiteral("area"), listOf(c), false);
+                break;
+            case 4:
+                equals(QStringLiteral("buildingNo"), false);
+                break;
+            case 5:
+                equals(QStringLiteral("unitNo"), false);
+                break;
+            case 6:
+                equals(QStringLiteral("roomNo"), false);
+                break;
             case 7:
                 if (listOf(c).size() > 1 || c.type() == QVariant::List)
                     inList(QStringLiteral("id"), listOf(c), true);
                 else
                     equals(QStringLiteral("id"), true);
                 break;
-            case 8: contains(QStringLiteral("contacts")); break;
-            case 9: equals(QStringLiteral("housetype"), false); break;
-            case 10: equals(QStringLiteral("room"), true); break;
-            case 11: equals(QStringLiteral("hall"), true); break;
-            case 12: equals(QStringLiteral("huxingwei"), true); break;
-            case 13: equals(QStringLiteral("renovation"), false); break;
-            case 14: equals(QStringLiteral("toward"), false); break;
-            case 15: equals(QStringLiteral("havekeys"), true); break;
-            case 16: lengthTest(QStringLiteral("photo")); break;
-            case 17: contains(QStringLiteral("peitao")); break;
-            case 18: contains(QStringLiteral("traffic")); break;
-            case 19: equals(QStringLiteral("seetime"), false); break;
-            case 20: equals(QStringLiteral("ruzhutime"), false); break;
-            case 21: equals(QStringLiteral("rentway"), false); break;
-            case 22: equals(QStringLiteral("payway"), false); break;
-            case 23: contains(QStringLiteral("tags")); break;
-            case 24: equals(QStringLiteral("source"), false); break;
-            case 25: range(QStringLiteral("price"), 0); break;
-            case 26: range(QStringLiteral("builtuparea"), 0); break;
-            case 27: range(QStringLiteral("floors"), 0); break;
-            case 28: range(QStringLiteral("unitprice"), 0); break;
-            case 29: range(QStringLiteral("createtime"), 1); break;
-            case 30: range(QStringLiteral("lasttime"), 1); break;
-            case 31: range(QStringLiteral("followtime"), 1); break;
-            case 32: inList(QStringLiteral("newstate"), listOf(c), false); break;
-            case 33: equals(QStringLiteral("propertyquan"), false); break;
-            case 34: equals(QStringLiteral("property"), false); break;
-            case 35: equals(QStringLiteral("havegarage"), true); break;
-            case 36: equals(QStringLiteral("shenhestatus"), true); break;
+            case 8:
+                contains(QStringLiteral("contacts"));
+                break;
+            case 9:
+                equals(QStringLiteral("housetype"), false);
+                break;
+            case 10:
+                equals(QStringLiteral("room"), true);
+                break;
+            case 11:
+                equals(QStringLiteral("hall"), true);
+                break;
+            case 12:
+                equals(QStringLiteral("huxingwei"), true);
+                break;
+            case 13:
+                equals(QStringLiteral("renovation"), false);
+                break;
+            case 14:
+                equals(QStringLiteral("toward"), false);
+                break;
+            case 15:
+                equals(QStringLiteral("havekeys"), true);
+                break;
+            case 16:
+                lengthTest(QStringLiteral("photo"));
+                break;
+            case 17:
+                contains(QStringLiteral("peitao"));
+                break;
+            case 18:
+                contains(QStringLiteral("traffic"));
+                break;
+            case 19:
+                equals(QStringLiteral("seetime"), false);
+                break;
+            case 20:
+                equals(QStringLiteral("ruzhutime"), false);
+                break;
+            case 21:
+                equals(QStringLiteral("rentway"), false);
+                break;
+            case 22:
+                equals(QStringLiteral("payway"), false);
+                break;
+            case 23:
+                contains(QStringLiteral("tags"));
+                break;
+            case 24:
+                equals(QStringLiteral("source"), false);
+                break;
+            case 25:
+                range(QStringLiteral("price"), 0);
+                break;
+            case 26:
+                range(QStringLiteral("builtuparea"), 0);
+                break;
+            case 27:
+                range(QStringLiteral("floors"), 0);
+                break;
+            case 28:
+                range(QStringLiteral("unitprice"), 0);
+                break;
+            case 29:
+                range(QStringLiteral("createtime"), 1);
+                break;
+            case 30:
+                range(QStringLiteral("lasttime"), 1);
+                break;
+            case 31:
+                range(QStringLiteral("followtime"), 1);
+                break;
+            case 32:
+                inList(QStringLiteral("newstate"), listOf(c), false);
+                break;
+            case 33:
+                equals(QStringLiteral("propertyquan"), false);
+                break;
+            case 34:
+                equals(QStringLiteral("property"), false);
+                break;
+            case 35:
+                equals(QStringLiteral("havegarage"), true);
+                break;
+            case 36:
+                equals(QStringLiteral("shenhestatus"), true);
+                break;
             case 37: { // sharing scope and flag
                 const QVariantMap m = c.toMap();
                 add(QStringLiteral("stype = ? and sf = ?"),
                     {number(m.value(QStringLiteral("stype"))), number(m.value(QStringLiteral("sf")))});
                 break;
             }
-            case 38: lengthTest(QStringLiteral("follows")); break;
+            case 38:
+                lengthTest(QStringLiteral("follows"));
+                break;
             case 39: // school districts: 0 none, 1 any
                 if (truthy(c))
                     add(QStringLiteral("(length(primaryschool) > 0 or length(middleschool) > 0)"));
                 else
                     add(QStringLiteral("(length(primaryschool) = 0 and length(middleschool) = 0)"));
                 break;
-            case 40: inList(QStringLiteral("userphone"), listOf(c), false); break;
-            case 41: inList(QStringLiteral("deptid"), listOf(c), true); break;
-            case 42: inList(QStringLiteral("fbcompanyid"), listOf(c), true); break;
+            case 40:
+                inList(QStringLiteral("userphone"), listOf(c), false);
+                break;
+            case 41:
+                inList(QStringLiteral("deptid"), listOf(c), true);
+                break;
+            case 42:
+                inList(QStringLiteral("fbcompanyid"), listOf(c), true);
+                break;
             case 43: { // a staff role set or missing
                 QString role;
                 bool has = true;
@@ -1025,13 +1114,17 @@ QString HouseMessage_DataSqlTable::listSql(const Query &q, const Where &w) const
         if (cacheschema::houseColumnNames().contains(c))
             cols << c;
     }
-    const QString sort = cacheschema::houseColumnNames().contains(q.sortColumn) ? q.sortColumn : QStringLiteral("createtime");
-    const QString order = QStringLiteral("order by istop desc, %1 %2").arg(sort, q.descending ? QStringLiteral("desc") : QString()).trimmed();
+    const QString sort =
+        cacheschema::houseColumnNames().contains(q.sortColumn) ? q.sortColumn : QStringLiteral("createtime");
+    const QString order = QStringLiteral("order by istop desc, %1 %2")
+                              .arg(sort, q.descending ? QStringLiteral("desc") : QString())
+                              .trimmed();
     const int size = qBound(1, q.pageSize, 1000);
     return QStringLiteral("select %1 from %2 %3 %4 limit %5 offset %6")
         .arg(cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')), kTable, w.text(), order)
         .arg(size)
-        .arg(qMax(0, q.page) * size);
+        // In 64 bits: a huge page number must not wrap round to the first page.
+        .arg(qint64(qMax(0, q.page)) * size);
 }
 
 static bool bindAll(QSqlQuery &sql, const QVariantList &values)
@@ -1066,8 +1159,8 @@ int HouseMessage_DataSqlTable::getHouseListCount(const Query &q)
     if (!w.valid)
         return 0;
     QSqlQuery sql(database(CompanyDB));
-    if (!sql.prepare(QStringLiteral("select count(*) from %1 %2").arg(kTable, w.text())) || !bindAll(sql, w.values)
-        || !sql.next())
+    if (!sql.prepare(QStringLiteral("select count(*) from %1 %2").arg(kTable, w.text())) || !bindAll(sql, w.values) ||
+        !sql.next())
         return 0;
     return sql.value(0).toInt();
 }
@@ -1083,8 +1176,8 @@ int HouseMessage_DataSqlTable::getSearchListCount(const Query &q)
     if (q.activeOnly)
         cond += QStringLiteral(" and housestatus = 1");
     QSqlQuery sql(database(CompanyDB));
-    if (!sql.prepare(QStringLiteral("select count(*) from %1 where %2").arg(kTable, cond))
-        || !bindAll(sql, {city, company}) || !sql.next())
+    if (!sql.prepare(QStringLiteral("select count(*) from %1 where %2").arg(kTable, cond)) ||
+        !bindAll(sql, {city, company}) || !sql.next())
         return 0;
     return sql.value(0).toInt();
 }

@@ -66,11 +66,11 @@ public:
 
         QString sortColumn = QStringLiteral("createtime");
         bool descending = true;
-        int page = 0;       // offset = page * pageSize
+        int page = 0; // offset = page * pageSize
         int pageSize = 20;
-        QStringList columns; // empty: all
+        QStringList columns;     // empty: all
         bool activeOnly = false; // search count: housestatus = 1
-        qint64 recordId = 0;    // single-record read
+        qint64 recordId = 0;     // single-record read
     };
 
     // A where-clause with its bound values.
@@ -122,8 +122,14 @@ public:
     bool storeHouseRecords(const simdjson::dom::array &records);
     // Of the last store call: records written, and records refused (no id,
     // or a number out of range) and skipped.
-    int lastStored() const { return m_lastStored; }
-    int lastSkipped() const { return m_lastSkipped; }
+    int lastStored() const
+    {
+        return m_lastStored;
+    }
+    int lastSkipped() const
+    {
+        return m_lastSkipped;
+    }
 
 private:
     int m_lastStored = 0;

@@ -12,7 +12,7 @@ namespace housestore {
 
 struct Outcome
 {
-    bool ok = true;  // false when SQLite refused a statement
+    bool ok = true; // false when SQLite refused a statement
     int stored = 0;
     int skipped = 0; // refused records: no id, or a number out of range
 };

@@ -142,7 +142,8 @@ HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, cons
         const QJsonValue stamps = qtValue(e);
         if (stamps.isObject()) {
             const QJsonObject so = stamps.toObject();
-            page.houseStamp = so.value(QStringLiteral("lastupdatatime")).toString(so.value(QStringLiteral("lasttime")).toString());
+            page.houseStamp =
+                so.value(QStringLiteral("lastupdatatime")).toString(so.value(QStringLiteral("lasttime")).toString());
             page.communityStamp = so.value(QStringLiteral("community_lastupdatatime")).toString();
         } else if (stamps.isString()) {
             page.houseStamp = stamps.toString();
@@ -159,8 +160,8 @@ HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, cons
         db.rollback();
         return page;
     }
-    page.stampsAdvanced = (!page.houseStamp.isEmpty() && page.houseStamp != oldHouseStamp)
-                          || (!page.communityStamp.isEmpty() && page.communityStamp != oldCommunityStamp);
+    page.stampsAdvanced = (!page.houseStamp.isEmpty() && page.houseStamp != oldHouseStamp) ||
+                          (!page.communityStamp.isEmpty() && page.communityStamp != oldCommunityStamp);
     if (data["nextpage"].get(e) == simdjson::SUCCESS)
         page.nextPage = flag(e);
     if (data["total"].get(e) == simdjson::SUCCESS) {
@@ -170,7 +171,8 @@ HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, cons
     }
 
     // The user's house-book lists go with the page.
-    static const char *const keys[] = {"collection", "likehistory", "history", "readhistory", "newremindinfo", "noticehistory"};
+    static const char *const keys[] = {"collection",  "likehistory",   "history",
+                                       "readhistory", "newremindinfo", "noticehistory"};
     HouseBookSet_SqlTable set(nullptr, jointSale);
     for (const char *key : keys) {
         const QString k = QString::fromLatin1(key);
