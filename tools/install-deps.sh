@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, tests and demo need.
 set -e
 PKGS="build-essential cmake pkg-config qtbase5-dev libqt5sql5-sqlite libqt5webkit5-dev libqt5svg5-dev
-  libcpp-httplib-dev libsodium-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libsqlite3-dev sqlite3
+  libcpp-httplib-dev libsodium-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libsqlite3-dev sqlite3 libsimdjson-dev
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth x11-apps xcompmgr imagemagick ccache ninja-build unzip zip curl"
 missing=""
 for p in $PKGS; do

@@ -6,9 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-BaseMessage_SqlTable::BaseMessage_SqlTable(QObject *parent, bool jointSale) : BaseSqlObject(parent, jointSale)
-{
-}
+BaseMessage_SqlTable::BaseMessage_SqlTable(QObject *parent, bool jointSale) : BaseSqlObject(parent, jointSale) {}
 
 const QStringList &BaseMessage_SqlTable::columns()
 {

@@ -13,6 +13,7 @@
 #include "NetRequestObjecet.h"
 #include "SiblingLibrary.h"
 
+#include "AlertWidget.h"
 #include "CommonSignalTool.h"
 #include "DataCenter.h"
 
@@ -24,8 +25,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -110,6 +113,7 @@ BaseSqlObject::BaseSqlObject(QObject *parent, bool jointSale)
 BaseSqlObject::~BaseSqlObject()
 {
     m_self = nullptr;
+    stopSyncWorker();
     // A sync that dies with its object would otherwise block every later
     // house download of this mode until the client restarts.
     if (m_houseSyncOwner)
@@ -164,7 +168,9 @@ QString BaseSqlObject::getDBAddress(DBTYPE type)
         return it.value();
     const QString folder = dbFolder(type);
     QDir().mkpath(folder);
-    const QString path = QStringLiteral("%1/%2.db").arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
+    const QString path =
+        QStringLiteral("%1/%2.db")
+            .arg(folder, (type == UserDB ? QStringLiteral("cp-") : QStringLiteral("c-")) + fileKey(key));
     cache.insert(cacheKey, path);
     return path;
 }
@@ -182,6 +188,30 @@ QString BaseSqlObject::tableName(const QString &name, DBTYPE type) const
     if (type == UserDB && m_jointSale && !name.endsWith(QLatin1String("_jointsale")))
         return name + QStringLiteral("_jointsale");
     return name;
+}
+
+bool BaseSqlObject::firstOpenInProcess(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> seen;
+    QMutexLocker lock(&mutex);
+    if (seen.contains(path))
+        return false;
+    seen.insert(path);
+    return true;
+}
+
+void BaseSqlObject::setAside(const QString &path)
+{
+    const QString aside = QStringLiteral("%1.damaged-%2")
+                              .arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    if (!QFile::rename(path, aside))
+        QFile::remove(path);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QString::fromLatin1(suffix);
+        if (QFile::exists(side) && !QFile::rename(side, aside + QString::fromLatin1(suffix)))
+            QFile::remove(side);
+    }
 }
 
 bool BaseSqlObject::isSafeIdentifier(const QString &name)
@@ -218,19 +248,27 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
             opened = db.open();
             if (opened) {
                 QSqlQuery probe(db);
+                bool damaged = false;
                 if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
                     const QString code = probe.lastError().nativeErrorCode();
-                    // Not a database (26) or corrupt (11): start afresh so the
-                    // next download rebuilds it. A busy file is left alone.
-                    if (code == QLatin1String("26") || code == QLatin1String("11")) {
-                        probe.finish();
-                        db.close();
-                        QFile::remove(path);
-                        QFile::remove(path + QStringLiteral("-wal"));
-                        QFile::remove(path + QStringLiteral("-shm"));
-                        QFile::remove(path + QStringLiteral("-journal"));
-                        opened = db.open();
-                    }
+                    // Not a database (26) or corrupt (11). A busy file is
+                    // left alone.
+                    damaged = code == QLatin1String("26") || code == QLatin1String("11");
+                } else if (firstOpenInProcess(path)) {
+                    // A readable header says nothing of the pages behind it:
+                    // check them once per process.
+                    probe.finish();
+                    damaged = !probe.exec(QStringLiteral("PRAGMA quick_check(1)")) || !probe.next() ||
+                              probe.value(0).toString() != QLatin1String("ok");
+                }
+                if (damaged) {
+                    // Set aside, not deleted, and started afresh so that the
+                    // next download rebuilds it.
+                    probe.finish();
+                    db.close();
+                    setAside(path);
+                    HouseMessage_DataSqlTable::forgetEnsuredTables();
+                    opened = db.open();
                 }
                 // A probe left on its row holds a read transaction open, and
                 // the journal mode cannot change inside one.
@@ -243,7 +281,7 @@ QSqlDatabase BaseSqlObject::database(DBTYPE type)
                     // growing it again, and give the house index room in
                     // memory.
                     static const char *const pragmas[] = {
-                        "PRAGMA journal_mode=WAL",          "PRAGMA synchronous=NORMAL",
+                        "PRAGMA journal_mode=WAL",         "PRAGMA synchronous=NORMAL",
                         "PRAGMA wal_autocheckpoint=16384", "PRAGMA journal_size_limit=75497472",
                         "PRAGMA cache_size=-8192",
                     };
@@ -403,8 +441,8 @@ void BaseSqlObject::deleteAllTable()
         deleteTable(t, CompanyDB, true);
     // Dropped last: resetting the stamps above writes into it.
     deleteTable(QStringLiteral("company_config"), CompanyDB, true);
-    const QStringList user = {QStringLiteral("basemessage"), QStringLiteral("housebookset"), QStringLiteral("user"),
-                              QStringLiteral("cityHouseSet"), QStringLiteral("backpost"), QStringLiteral("loan")};
+    const QStringList user = {QStringLiteral("basemessage"),  QStringLiteral("housebookset"), QStringLiteral("user"),
+                              QStringLiteral("cityHouseSet"), QStringLiteral("backpost"),     QStringLiteral("loan")};
     for (const QString &t : user)
         deleteTable(t, UserDB, true);
 }
@@ -469,7 +507,8 @@ bool BaseSqlObject::copyTable(DBTYPE type, QString from_table_name, QString to_t
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("create table %1 as select %2 from %3").arg(to, newKeyList.join(QLatin1Char(',')), from));
+    return q.exec(
+        QStringLiteral("create table %1 as select %2 from %3").arg(to, newKeyList.join(QLatin1Char(',')), from));
 }
 
 bool BaseSqlObject::deleteTableColumns(DBTYPE type, QString table_name, QStringList beforeKeyList,
@@ -540,6 +579,7 @@ void BaseSqlObject::updataSqlData(QList<int> download_idList)
         return;
     m_finishCount = 0;
     m_downloadList = download_idList;
+    m_batchAlerted = false;
     for (int n : download_idList)
         startKind(n);
 }
@@ -547,31 +587,81 @@ void BaseSqlObject::updataSqlData(QList<int> download_idList)
 void BaseSqlObject::startKind(int n)
 {
     switch (n) {
-    case 1: download_house(); break;
-    case 2: download_DistricAndArea(); break;
-    case 3: download_PublicCategory(); break;
-    case 4: download_JobList(); break;
-    case 5: download_userInit(); break;
-    case 6: download_HouseBookSet(); break;
-    case 7: download_HouseBookCategory(); break;
-    case 8: download_allStoreList(); break;
-    case 9: download_allStaffList(); break;
-    case 10: download_applist(); break;
-    case 11: download_userAuth(); break;
-    case 12: download_cityHouseSet(); break;
-    case 13: download_cloudDistrict(); break;
-    case 14: download_customerBookSet(); break;
-    case 15: download_customerBookBaseSet(); break;
-    case 16: download_saleContractSet(); break;
-    case 17: download_rentContractSet(); break;
-    case 19: download_callBabyBaseSet(); break;
-    case 20: download_watchCommunityList(); break;
-    case 21: downloadCompanyAllStaffDepartment(); break;
-    case 22: downloadMyDepartment(); break;
-    case 23: downloadJointSaleMsg(); break;
-    case 24: downloadIsJointReviewMsg(); break;
-    case 25: downloadHouseBookSaleXieZuoSet(); break;
-    case 26: downloadHouseBookRentXieZuoSet(); break;
+    case 1:
+        download_house();
+        break;
+    case 2:
+        download_DistricAndArea();
+        break;
+    case 3:
+        download_PublicCategory();
+        break;
+    case 4:
+        download_JobList();
+        break;
+    case 5:
+        download_userInit();
+        break;
+    case 6:
+        download_HouseBookSet();
+        break;
+    case 7:
+        download_HouseBookCategory();
+        break;
+    case 8:
+        download_allStoreList();
+        break;
+    case 9:
+        download_allStaffList();
+        break;
+    case 10:
+        download_applist();
+        break;
+    case 11:
+        download_userAuth();
+        break;
+    case 12:
+        download_cityHouseSet();
+        break;
+    case 13:
+        download_cloudDistrict();
+        break;
+    case 14:
+        download_customerBookSet();
+        break;
+    case 15:
+        download_customerBookBaseSet();
+        break;
+    case 16:
+        download_saleContractSet();
+        break;
+    case 17:
+        download_rentContractSet();
+        break;
+    case 19:
+        download_callBabyBaseSet();
+        break;
+    case 20:
+        download_watchCommunityList();
+        break;
+    case 21:
+        downloadCompanyAllStaffDepartment();
+        break;
+    case 22:
+        downloadMyDepartment();
+        break;
+    case 23:
+        downloadJointSaleMsg();
+        break;
+    case 24:
+        downloadIsJointReviewMsg();
+        break;
+    case 25:
+        downloadHouseBookSaleXieZuoSet();
+        break;
+    case 26:
+        downloadHouseBookRentXieZuoSet();
+        break;
     default:
         // 18 and numbers out of range start nothing and report nothing.
         break;
@@ -591,6 +681,8 @@ void BaseSqlObject::requestKind(int n)
     if (n == 20)
         params.insert(QStringLiteral("cityid"), DataCenter::CityID);
     auto *req = new NetRequestObjecet(this);
+    req->disableAlert();
+    connect(req, &NetRequestObjecet::loadFail, this, &BaseSqlObject::alertOnce);
     connect(req, &NetRequestObjecet::loadSuccess, this, [this, n](QJsonValue value) {
         if (!alive())
             return;
@@ -631,7 +723,8 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
         UserMessage_DataSqlTable t(nullptr, m_jointSale);
         QJsonValue v = value;
         // The department reply wraps the tree with the user's own record.
-        if (column == QLatin1String("bumens") && value.isObject() && value.toObject().contains(QStringLiteral("bumens")))
+        if (column == QLatin1String("bumens") && value.isObject() &&
+            value.toObject().contains(QStringLiteral("bumens")))
             v = value.toObject().value(QStringLiteral("bumens"));
         ok = t.setColumn(column, cacheschema::jsonText(v));
         break;
@@ -684,27 +777,90 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
         reportSuccess(n);
 }
 
-void BaseSqlObject::download_DistricAndArea() { requestKind(2); }
-void BaseSqlObject::download_PublicCategory() { requestKind(3); }
-void BaseSqlObject::download_JobList() { requestKind(4); }
-void BaseSqlObject::download_userInit() { requestKind(5); }
-void BaseSqlObject::download_HouseBookSet() { requestKind(6); }
-void BaseSqlObject::download_HouseBookCategory() { requestKind(7); }
-void BaseSqlObject::download_applist() { requestKind(10); }
-void BaseSqlObject::download_userAuth() { requestKind(11); }
-void BaseSqlObject::download_cityHouseSet() { requestKind(12); }
-void BaseSqlObject::download_cloudDistrict() { requestKind(13); }
-void BaseSqlObject::download_customerBookSet() { requestKind(14); }
-void BaseSqlObject::download_customerBookBaseSet() { requestKind(15); }
-void BaseSqlObject::download_saleContractSet() { requestKind(16); }
-void BaseSqlObject::download_rentContractSet() { requestKind(17); }
-void BaseSqlObject::download_callBabyBaseSet() { requestKind(19); }
-void BaseSqlObject::download_watchCommunityList() { requestKind(20); }
-void BaseSqlObject::downloadMyDepartment() { requestKind(22); }
-void BaseSqlObject::downloadJointSaleMsg() { requestKind(23); }
-void BaseSqlObject::downloadIsJointReviewMsg() { requestKind(24); }
-void BaseSqlObject::downloadHouseBookSaleXieZuoSet() { requestKind(25); }
-void BaseSqlObject::downloadHouseBookRentXieZuoSet() { requestKind(26); }
+void BaseSqlObject::download_DistricAndArea()
+{
+    requestKind(2);
+}
+void BaseSqlObject::download_PublicCategory()
+{
+    requestKind(3);
+}
+void BaseSqlObject::download_JobList()
+{
+    requestKind(4);
+}
+void BaseSqlObject::download_userInit()
+{
+    requestKind(5);
+}
+void BaseSqlObject::download_HouseBookSet()
+{
+    requestKind(6);
+}
+void BaseSqlObject::download_HouseBookCategory()
+{
+    requestKind(7);
+}
+void BaseSqlObject::download_applist()
+{
+    requestKind(10);
+}
+void BaseSqlObject::download_userAuth()
+{
+    requestKind(11);
+}
+void BaseSqlObject::download_cityHouseSet()
+{
+    requestKind(12);
+}
+void BaseSqlObject::download_cloudDistrict()
+{
+    requestKind(13);
+}
+void BaseSqlObject::download_customerBookSet()
+{
+    requestKind(14);
+}
+void BaseSqlObject::download_customerBookBaseSet()
+{
+    requestKind(15);
+}
+void BaseSqlObject::download_saleContractSet()
+{
+    requestKind(16);
+}
+void BaseSqlObject::download_rentContractSet()
+{
+    requestKind(17);
+}
+void BaseSqlObject::download_callBabyBaseSet()
+{
+    requestKind(19);
+}
+void BaseSqlObject::download_watchCommunityList()
+{
+    requestKind(20);
+}
+void BaseSqlObject::downloadMyDepartment()
+{
+    requestKind(22);
+}
+void BaseSqlObject::downloadJointSaleMsg()
+{
+    requestKind(23);
+}
+void BaseSqlObject::downloadIsJointReviewMsg()
+{
+    requestKind(24);
+}
+void BaseSqlObject::downloadHouseBookSaleXieZuoSet()
+{
+    requestKind(25);
+}
+void BaseSqlObject::downloadHouseBookRentXieZuoSet()
+{
+    requestKind(26);
+}
 
 // Kinds kept for the client's other modules: nothing to fetch here.
 void BaseSqlObject::download_allStoreList()
@@ -765,6 +921,12 @@ void BaseSqlObject::download_house(bool authRefresh, bool isCanDownloadBD)
     }
     flag = true;
     m_houseSyncOwner = true;
+    m_houseSyncFailed = false;
+    m_syncSkipped = 0;
+    m_syncReceived = 0;
+    m_announcedTotal = -1;
+    if (m_finishCount >= m_downloadList.size())
+        m_batchAlerted = false; // not part of a running batch
     if (!onLoginWindow())
         CommonSignalTool::Instance()->send_baseSqlReq(0, 1, nullptr);
 
@@ -778,6 +940,8 @@ void BaseSqlObject::download_house(bool authRefresh, bool isCanDownloadBD)
         params.insert(QStringLiteral("redovov"), QStringLiteral("1"));
 
     auto *req = new NetRequestObjecet(this);
+    req->disableAlert();
+    connect(req, &NetRequestObjecet::loadFail, this, &BaseSqlObject::alertOnce);
     auto handled = std::make_shared<bool>(false);
     connect(req, &NetRequestObjecet::loadSuccess, this, [this, handled](QJsonValue value) {
         *handled = true;
@@ -787,7 +951,7 @@ void BaseSqlObject::download_house(bool authRefresh, bool isCanDownloadBD)
         req->deleteLater();
         // A failed check would leave the flag set for good.
         if (!*handled)
-            finishHouseSync();
+            failHouseSync();
     });
     req->request(Base_URL::hbook_checkhousedb(), params, NetRequestObjecet::Get, NetRequestObjecet::Form);
 }
@@ -817,104 +981,154 @@ void BaseSqlObject::download_first_house()
     params.insert(QStringLiteral("lasttime"), m_houseStamp);
     params.insert(QStringLiteral("community_lastupdatatime"), m_communityStamp);
     params.insert(QStringLiteral("cityid"), DataCenter::CityID);
+    // The page comes back as bytes: parsing and storing it is the sync
+    // thread's job, so the GUI thread only hands it over.
     auto *req = new NetRequestObjecet(this);
-    connect(req, &NetRequestObjecet::loadSuccess, this, &BaseSqlObject::deal_UpdateData);
+    req->setRawMode(true);
+    req->disableAlert();
+    auto reply = std::make_shared<QByteArray>();
+    auto received = std::make_shared<bool>(false);
+    connect(req, &NetRequestObjecet::loadSuccessFromExternalAPI, this, [reply, received](QByteArray bytes) {
+        *received = true;
+        *reply = bytes;
+    });
     connect(req, &NetRequestObjecet::loadFail, this, &BaseSqlObject::first_house_download_fail);
     connect(req, &NetRequestObjecet::loadFinish, req, &QObject::deleteLater);
-    connect(req, &NetRequestObjecet::loadFinish, this, &BaseSqlObject::first_house_download_finish);
+    connect(req, &NetRequestObjecet::loadFinish, this, [this, reply, received]() {
+        if (!alive())
+            return;
+        if (*received)
+            storeSyncPageLater(*reply);
+        else
+            first_house_download_finish();
+    });
     req->request(m_jointSale ? Base_URL::app_RedovovSyncHousebook() : Base_URL::app_synchousebook(), params,
                  NetRequestObjecet::Get, NetRequestObjecet::Form);
-}
-
-static QList<qint64> idList(const QJsonValue &v)
-{
-    QList<qint64> out;
-    QJsonArray arr;
-    if (v.isArray()) {
-        arr = v.toArray();
-    } else if (v.isString()) {
-        for (const QString &part : v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            arr.append(part.trimmed());
-    }
-    for (const QJsonValue &e : arr) {
-        qint64 id = 0;
-        const QVariant var = e.isObject() ? e.toObject().value(QStringLiteral("id")).toVariant() : e.toVariant();
-        if (cacheschema::toInt(var, &id))
-            out << id;
-    }
-    return out;
 }
 
 void BaseSqlObject::deal_UpdateData(QJsonValue value)
 {
     if (!alive())
         return;
-    const QJsonObject reply = value.toObject();
-    bool stored = false;
-    QSqlDatabase db = database(CompanyDB);
-    if (db.isOpen() && db.transaction()) {
-        HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
-        CommunityMessage_DataSqlTable communities(nullptr, m_jointSale);
-        CompanySQLConfig_DataSqltable cfg(nullptr, m_jointSale);
-        bool ok = houses.storeHouses(reply.value(QStringLiteral("housebook")).toArray());
-        ok = ok && houses.deleteHouses(idList(reply.value(QStringLiteral("dels"))));
-        ok = ok && communities.storeCommunities(reply.value(QStringLiteral("community")).toArray());
-        ok = ok && communities.deleteCommunities(idList(reply.value(QStringLiteral("communitydels"))));
-        // The new stamps land with the page they belong to.
-        const QJsonValue stamps = reply.value(QStringLiteral("lasttime"));
-        QString houseStamp, communityStamp;
-        if (stamps.isObject()) {
-            const QJsonObject so = stamps.toObject();
-            houseStamp = so.value(QStringLiteral("lastupdatatime")).toString(so.value(QStringLiteral("lasttime")).toString());
-            communityStamp = so.value(QStringLiteral("community_lastupdatatime")).toString();
-        } else if (stamps.isString()) {
-            houseStamp = stamps.toString();
-        }
-        houseStamp = cacheschema::normalizeTime(houseStamp);
-        communityStamp = cacheschema::normalizeTime(communityStamp);
-        if (!houseStamp.isEmpty())
-            ok = ok && cfg.setHouseStamp(houseStamp);
-        if (!communityStamp.isEmpty())
-            ok = ok && cfg.setCommunityStamp(communityStamp);
-        stored = ok && db.commit();
-        if (!stored)
-            db.rollback();
-        else {
-            if (!houseStamp.isEmpty())
-                m_houseStamp = houseStamp;
-            if (!communityStamp.isEmpty())
-                m_communityStamp = communityStamp;
-        }
-    }
-    if (!stored) {
-        // Nothing of the page landed: stop here; the next sync resumes from
-        // the stamps of the last stored page.
-        m_pageIndex = 0;
-        return;
-    }
-    storeHouseBookLists(reply);
-    reportSuccess(1);
-    const QJsonValue next = reply.value(QStringLiteral("nextpage"));
-    const bool more = next.isBool() ? next.toBool() : (next.toInt() == 1 || next.toString() == QLatin1String("true"));
-    if (!more)
-        m_pageIndex = 0;
+    // A page handed over already parsed is stored here, on this thread.
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("code"), 200}, {QStringLiteral("data"), value}})
+                                 .toJson(QJsonDocument::Compact);
+    applySyncPage(HouseSyncPage::store(bytes, m_jointSale, m_houseStamp, m_communityStamp));
 }
 
-void BaseSqlObject::storeHouseBookLists(const QJsonObject &reply)
+void BaseSqlObject::storeSyncPageLater(const QByteArray &reply)
 {
-    static const QStringList keys = {QStringLiteral("collection"), QStringLiteral("likehistory"),
-                                     QStringLiteral("history"), QStringLiteral("readhistory"),
-                                     QStringLiteral("newremindinfo"), QStringLiteral("noticehistory")};
-    HouseBookSet_SqlTable set(nullptr, m_jointSale);
-    for (const QString &key : keys) {
-        if (reply.contains(key) && cacheschema::houseBookSetColumns().contains(key))
-            set.setValue(key, cacheschema::jsonText(reply.value(key)));
+    if (!m_syncThread) {
+        m_syncThread = new QThread();
+        m_syncWorker = new HouseSyncWorker(m_jointSale);
+        m_syncWorker->moveToThread(m_syncThread);
+        connect(m_syncWorker.data(), &HouseSyncWorker::pageStored, this, &BaseSqlObject::dealSyncPage);
+        connect(m_syncThread, &QThread::finished, m_syncWorker.data(), &QObject::deleteLater);
+        connect(m_syncThread, &QThread::finished, m_syncThread, &QObject::deleteLater);
+        m_syncThread->start();
     }
+    QMetaObject::invokeMethod(m_syncWorker.data(), "storePage", Qt::QueuedConnection, Q_ARG(QByteArray, reply),
+                              Q_ARG(QString, m_houseStamp), Q_ARG(QString, m_communityStamp));
+}
+
+void BaseSqlObject::dealSyncPage(HouseSyncPage page)
+{
+    if (!alive())
+        return;
+    applySyncPage(page);
+    first_house_download_finish();
+}
+
+void BaseSqlObject::applySyncPage(const HouseSyncPage &page)
+{
+    if (!page.parsed || page.code != 200) {
+        // The request object hands pages over raw, so the refusal is
+        // reported here the way it reports every other one.
+        alertOnce(page.code, page.message);
+        CommonSignalTool::Instance()->send_reviceMsg(
+            QStringLiteral("request_fail"),
+            QVariantMap{{QStringLiteral("code"), page.code},
+                        {QStringLiteral("message"), page.message},
+                        {QStringLiteral("isShowAlert"), false},
+                        {QStringLiteral("url"),
+                         m_jointSale ? Base_URL::app_RedovovSyncHousebook() : Base_URL::app_synchousebook()}},
+            nullptr);
+        failHouseSyncPage();
+        return;
+    }
+    if (!page.stored) {
+        // Nothing of the page landed: stop here; the next sync resumes from
+        // the stamps of the last stored page.
+        failHouseSyncPage();
+        return;
+    }
+    if (!page.houseStamp.isEmpty())
+        m_houseStamp = page.houseStamp;
+    if (!page.communityStamp.isEmpty())
+        m_communityStamp = page.communityStamp;
+    m_syncSkipped += page.skipped;
+    m_syncReceived += page.received;
+    if (page.total >= 0)
+        m_announcedTotal = page.total;
+    if (page.nextPage) {
+        // A server that keeps announcing pages without bringing anything new
+        // would hold this sync, and every later one, for good.
+        const bool empty = page.received == 0 && page.communities == 0 && page.deletions == 0;
+        const bool pastTotal = m_announcedTotal >= 0 && m_syncReceived > m_announcedTotal;
+        if (empty || !page.stampsAdvanced || pastTotal) {
+            failHouseSyncPage();
+            return;
+        }
+    }
+    reportSuccess(1);
+    if (!page.nextPage)
+        m_pageIndex = 0;
 }
 
 void BaseSqlObject::first_house_download_fail()
 {
     m_pageIndex = 0;
+    m_houseSyncFailed = true;
+}
+
+void BaseSqlObject::failHouseSyncPage()
+{
+    m_pageIndex = 0;
+    m_houseSyncFailed = true;
+}
+
+void BaseSqlObject::failHouseSync()
+{
+    m_houseSyncFailed = true;
+    finishHouseSync();
+}
+
+void BaseSqlObject::alertOnce(int code, const QString &message)
+{
+    if (m_batchAlerted || message.isEmpty() || onLoginWindow())
+        return;
+    if (code == 405) {
+        m_batchAlerted = true;
+        AlertWidget::warn(message);
+    } else if (code == 400) {
+        m_batchAlerted = true;
+        DataCenter::UserOnline = false;
+        CommonSignalTool::Instance()->send_lostLogin(
+            QVariantMap{{QStringLiteral("use"), QStringLiteral("again_login")}, {QStringLiteral("message"), message}},
+            nullptr);
+    }
+}
+
+void BaseSqlObject::stopSyncWorker()
+{
+    if (!m_syncThread)
+        return;
+    QThread *t = m_syncThread;
+    m_syncThread = nullptr;
+    t->disconnect(this);
+    if (m_syncWorker)
+        QMetaObject::invokeMethod(m_syncWorker.data(), "finish", Qt::QueuedConnection);
+    t->wait();
 }
 
 void BaseSqlObject::first_house_download_finish()
@@ -935,6 +1149,20 @@ void BaseSqlObject::finshData_house()
 }
 
 void BaseSqlObject::finishHouseSync()
+{
+    if (m_syncThread) {
+        // The finish is reported once the sync thread has checkpointed its
+        // log and let go of the file.
+        QThread *t = m_syncThread;
+        m_syncThread = nullptr;
+        connect(t, &QThread::finished, this, &BaseSqlObject::endHouseSync);
+        QMetaObject::invokeMethod(m_syncWorker.data(), "finish", Qt::QueuedConnection);
+        return;
+    }
+    endHouseSync();
+}
+
+void BaseSqlObject::endHouseSync()
 {
     if (m_houseSyncOwner) {
         refreshFlag() = false;
@@ -1004,8 +1232,8 @@ void BaseSqlObject::dealData_keyHouse(QJsonValue value)
         return;
     HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
     CommunityMessage_DataSqlTable communities(nullptr, m_jointSale);
-    const bool ok = houses.storeHouses(reply.value(QStringLiteral("housebook")).toArray())
-                    && communities.storeCommunities(reply.value(QStringLiteral("community")).toArray());
+    const bool ok = houses.storeHouses(reply.value(QStringLiteral("housebook")).toArray()) &&
+                    communities.storeCommunities(reply.value(QStringLiteral("community")).toArray());
     if (!(ok && db.commit()))
         db.rollback();
 }
@@ -1026,7 +1254,7 @@ void BaseSqlObject::downloadDB(QString url)
         return;
     const QString dbPath = getDBAddress(CompanyDB);
     if (dbPath.isEmpty() || url.isEmpty()) {
-        finishHouseSync();
+        failHouseSync();
         return;
     }
     const QUrlQuery query(QUrl(url).query());
@@ -1048,19 +1276,30 @@ void BaseSqlObject::downloadDB(QString url)
     connect(req, &NetRequestObjecet::loadFinish, this, [this, req, done]() {
         req->deleteLater();
         if (!*done)
-            finishHouseSync();
+            failHouseSync();
     });
     req->downloadFile(info.absolutePath(), url, fileName);
 }
 
+namespace {
+struct UnzipJob
+{
+    QPointer<BaseSqlObject> owner;
+};
+} // namespace
+
 void kvCacheUnzipDone(bool ok, void *context)
 {
-    auto *holder = static_cast<QPointer<BaseSqlObject> *>(context);
-    if (!holder)
+    auto *job = static_cast<UnzipJob *>(context);
+    if (!job)
         return;
-    if (ok && *holder)
-        --(*holder)->m_unzipJobs;
-    delete holder;
+    if (BaseSqlObject *o = job->owner) {
+        --o->m_unzipJobs;
+        // A failed unpack is a failed download, not one still running.
+        if (!ok)
+            o->m_unzipFailed = true;
+    }
+    delete job;
 }
 
 void BaseSqlObject::dbFileDownloaded(QString filename)
@@ -1068,23 +1307,35 @@ void BaseSqlObject::dbFileDownloaded(QString filename)
     if (!alive())
         return;
     const QString dbPath = getDBAddress(CompanyDB);
-    // A journal of the replaced file must not be replayed into the new one.
-    QFile::remove(dbPath + QStringLiteral("-wal"));
-    QFile::remove(dbPath + QStringLiteral("-shm"));
     if (!filename.endsWith(QLatin1String(".zip"))) {
+        // A journal of the replaced file must not be replayed into the new one.
+        QFile::remove(dbPath + QStringLiteral("-wal"));
+        QFile::remove(dbPath + QStringLiteral("-shm"));
         downloadDBSuccess();
         return;
     }
-    if (onLoginWindow())
-        return;
-    const QFunctionPointer fn = SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "jieYaFile",
-                                                        SiblingLibrary::Quiet);
+    m_zipPath = filename;
+    const QFunctionPointer fn =
+        SiblingLibrary::resolve(QStringLiteral("kv_unzip.dll"), "jieYaFile", SiblingLibrary::Quiet);
     if (!fn) {
         // Without the unpacker the download stays incomplete; the sync ends.
-        finishHouseSync();
+        QFile::remove(m_zipPath);
+        failHouseSync();
         return;
     }
+    // The unpacker writes beside the archive; the old journal goes only once
+    // the archive is known to be good, so a failed unpack keeps the old file
+    // whole.
+    if (!looksLikeZip(filename)) {
+        QFile::remove(m_zipPath);
+        failHouseSync();
+        return;
+    }
+    closeDB(CompanyDB);
+    QFile::remove(dbPath + QStringLiteral("-wal"));
+    QFile::remove(dbPath + QStringLiteral("-shm"));
     ++m_unzipJobs;
+    m_unzipFailed = false;
     if (!m_unzipTimer) {
         m_unzipTimer = new QTimer(this);
         m_unzipTimer->setInterval(10);
@@ -1092,7 +1343,13 @@ void BaseSqlObject::dbFileDownloaded(QString filename)
     }
     m_unzipTimer->start();
     reinterpret_cast<SiblingExports::JieYaFileFn>(fn)(filename, QString(), &kvCacheUnzipDone,
-                                                      new QPointer<BaseSqlObject>(this));
+                                                      new UnzipJob{QPointer<BaseSqlObject>(this)});
+}
+
+bool BaseSqlObject::looksLikeZip(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 void BaseSqlObject::unzipTick()
@@ -1101,6 +1358,14 @@ void BaseSqlObject::unzipTick()
         return;
     m_unzipJobs = 0;
     m_unzipTimer->stop();
+    // The archive has done its job either way.
+    if (!m_zipPath.isEmpty())
+        QFile::remove(m_zipPath);
+    m_zipPath.clear();
+    if (m_unzipFailed) {
+        failHouseSync();
+        return;
+    }
     downloadDBSuccess();
 }
 
@@ -1108,6 +1373,12 @@ void BaseSqlObject::downloadDBSuccess()
 {
     if (!alive())
         return;
+    // The new file has none of the indexes a connection may remember.
+    HouseMessage_DataSqlTable::forgetEnsuredTables();
+    {
+        HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
+        houses.ensureTable();
+    }
     if (!onLoginWindow()) {
         CompanySQLConfig_DataSqltable cfg(nullptr, m_jointSale);
         if (!m_dbVersion.isEmpty())

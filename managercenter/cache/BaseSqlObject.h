@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "HouseSyncPage.h"
+
+class QThread;
 class QTimer;
 
 // Base of every cache table: finds and opens the user and company
@@ -49,6 +52,13 @@ public:
 
     // Stored house-sync stamps when nothing was synced yet.
     static QString initialStamp();
+
+    // Whether the last house sync of this object ended as a failure: a
+    // failed or refused page, a failed whole-database download or unpack,
+    // or a server announcing pages that bring nothing new.
+    bool lastHouseSyncFailed() const { return m_houseSyncFailed; }
+    // House records the last sync refused (no id, a number out of range).
+    int lastHouseSyncSkipped() const { return m_syncSkipped; }
 
 signals:
     void loadDataFinish(int type);
@@ -125,6 +135,7 @@ private slots:
     void first_house_download_finish();
     void finshData_house();
 
+    void dealSyncPage(HouseSyncPage page);
     void dealData_oneHouse(QJsonValue value);
     void dbFileDownloaded(QString filename);
     void unzipTick();
@@ -144,11 +155,23 @@ private:
     void startKind(int n);
     void requestKind(int n);
     void storeKind(int n, const QJsonValue &value);
-    void storeHouseBookLists(const QJsonObject &reply);
+    static bool looksLikeZip(const QString &path);
+    // True the first time a file is opened in this process.
+    static bool firstOpenInProcess(const QString &path);
+    // Moves a damaged database (and its journal files) out of the way.
+    static void setAside(const QString &path);
     bool &refreshFlag();
     // Reads the company_config row into the stamp members; returns the row.
     QVariantMap loadStamps();
     void finishHouseSync();
+    void endHouseSync();
+    void applySyncPage(const HouseSyncPage &page);
+    void storeSyncPageLater(const QByteArray &reply);
+    void stopSyncWorker();
+    // At most one alert (or lost-login notice) per updataSqlData batch.
+    void alertOnce(int code, const QString &message);
+    void failHouseSync();
+    void failHouseSyncPage();
 
     BaseSqlObject *m_self = nullptr;
     bool m_jointSale = false;
@@ -161,9 +184,19 @@ private:
     bool m_houseSyncOwner = false;
     // Unpacker jobs still running for a whole-database download.
     int m_unzipJobs = 0;
+    bool m_unzipFailed = false;
     QTimer *m_unzipTimer = nullptr;
     QString m_dbVersion;
     QString m_dbBuilding;
+    QString m_zipPath;
+    // Parsing and storing of sync pages run on this thread.
+    QThread *m_syncThread = nullptr;
+    QPointer<HouseSyncWorker> m_syncWorker;
+    bool m_houseSyncFailed = false;
+    int m_syncSkipped = 0;
+    qint64 m_syncReceived = 0;
+    qint64 m_announcedTotal = -1;
+    bool m_batchAlerted = false;
 
     friend void kvCacheUnzipDone(bool ok, void *context);
 };

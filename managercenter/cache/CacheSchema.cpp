@@ -1,5 +1,7 @@
 #include "CacheSchema.h"
 
+#include "CheckedNumber.h"
+
 #include <QDate>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -69,21 +71,23 @@ QString columnDefinition(const QList<Column> &columns)
 
 const QStringList &baseMessageColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "id,zhuangxiu,fangchan,housetype,tag,area,job,property1,property2,traffic,renttag,saletag,payway,storelist,"
-        "stafflist,applist,cloudrefreshtime,cloudarea,leftapp,clouditem,hutype,salecontractshowsort,"
-        "rentcontractshowsort,customersaleset,customerrentset,customerbaseset,elecontractset,salecontractset,"
-        "rentcontractset,customernewhouseset,callbabybaseset,contrct_step,watchcommunitys,oaauth,housesource")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "id,zhuangxiu,fangchan,housetype,tag,area,job,property1,property2,traffic,renttag,saletag,payway,storelist,"
+            "stafflist,applist,cloudrefreshtime,cloudarea,leftapp,clouditem,hutype,salecontractshowsort,"
+            "rentcontractshowsort,customersaleset,customerrentset,customerbaseset,elecontractset,salecontractset,"
+            "rentcontractset,customernewhouseset,callbabybaseset,contrct_step,watchcommunitys,oaauth,housesource")
+            .split(QLatin1Char(','));
     return cols;
 }
 
 const QStringList &houseBookSetColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "item,page,enterfresh,housepush,houserepeat,myrentsearch,myrentshow,mysalesearch,mysaleshow,readhistory,"
-        "likehistory,noticehistory,bookset,salexiezuoset,rentxiezuoset,id")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "item,page,enterfresh,housepush,houserepeat,myrentsearch,myrentshow,mysalesearch,mysaleshow,readhistory,"
+            "likehistory,noticehistory,bookset,salexiezuoset,rentxiezuoset,id")
+            .split(QLatin1Char(','));
     return cols;
 }
 
@@ -102,9 +106,10 @@ const QStringList &cityHouseSetColumns()
 
 const QStringList &companyConfigColumns()
 {
-    static const QStringList cols = QStringLiteral(
-        "id,lastupdatatime,community_lastupdatatime,companyid,version,house_add_key,community_add_key,building")
-                                        .split(QLatin1Char(','));
+    static const QStringList cols =
+        QStringLiteral(
+            "id,lastupdatatime,community_lastupdatatime,companyid,version,house_add_key,community_add_key,building")
+            .split(QLatin1Char(','));
     return cols;
 }
 
@@ -116,8 +121,8 @@ bool isIdentifier(const QString &name)
 
 bool isColumnType(const QString &type)
 {
-    static const QStringList types = {QStringLiteral("int"), QStringLiteral("integer"), QStringLiteral("varchar"),
-                                      QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("text")};
+    static const QStringList types = {QStringLiteral("int"),   QStringLiteral("integer"), QStringLiteral("varchar"),
+                                      QStringLiteral("float"), QStringLiteral("real"),    QStringLiteral("text")};
     return types.contains(type.toLower());
 }
 
@@ -134,8 +139,9 @@ QString jsonText(const QJsonValue &value)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        qint64 whole = 0;
+        if (checked::toInt64(value, &whole))
+            return QString::number(whole);
         return QString::number(d, 'g', 15);
     }
     default:
@@ -164,10 +170,23 @@ static bool isCanonicalTime(const QString &t)
     for (int i = 0; i < 19; ++i) {
         const QChar c = t.at(i);
         switch (i) {
-        case 4: case 7: if (c != QLatin1Char('/')) return false; break;
-        case 10: if (c != QLatin1Char(' ')) return false; break;
-        case 13: case 16: if (c != QLatin1Char(':')) return false; break;
-        default: if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        case 4:
+        case 7:
+            if (c != QLatin1Char('/'))
+                return false;
+            break;
+        case 10:
+            if (c != QLatin1Char(' '))
+                return false;
+            break;
+        case 13:
+        case 16:
+            if (c != QLatin1Char(':'))
+                return false;
+            break;
+        default:
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
         }
     }
     return true;
@@ -214,9 +233,9 @@ bool formatTime(const QString &text, char *out)
         return false;
     };
     const QChar slash(QLatin1Char('/')), dash(QLatin1Char('-')), colon(QLatin1Char(':')), space(QLatin1Char(' '));
-    if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) || !sep(slash, dash)
-        || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) || !sep(colon, colon)
-        || !readNumber(t, pos, 2, &mi))
+    if (!readNumber(t, pos, 4, &y) || pos != 4 || !sep(slash, dash) || !readNumber(t, pos, 2, &mo) ||
+        !sep(slash, dash) || !readNumber(t, pos, 2, &d) || !sep(space, space) || !readNumber(t, pos, 2, &h) ||
+        !sep(colon, colon) || !readNumber(t, pos, 2, &mi))
         return false;
     if (pos < t.size() && (!sep(colon, colon) || !readNumber(t, pos, 2, &sec)))
         return false;
@@ -246,32 +265,9 @@ QString normalizeTime(const QString &text)
 
 bool toInt(const QVariant &value, qint64 *out)
 {
-    bool ok = false;
-    qint64 v = 0;
-    switch (int(value.type())) {
-    case QVariant::Int:
-    case QVariant::LongLong:
-    case QVariant::UInt:
-    case QVariant::ULongLong:
-        v = value.toLongLong(&ok);
-        break;
-    case QVariant::Double: {
-        const double d = value.toDouble();
-        ok = d == double(qint64(d));
-        v = qint64(d);
-        break;
-    }
-    case QVariant::Bool:
-        v = value.toBool() ? 1 : 0;
-        ok = true;
-        break;
-    default:
-        v = value.toString().trimmed().toLongLong(&ok, 10);
-        break;
-    }
-    if (ok && out)
-        *out = v;
-    return ok;
+    // One checked reader for every number from the server: 1e300 or 2^63
+    // is refused, never cast.
+    return checked::toInt64(value, out);
 }
 
 } // namespace cacheschema

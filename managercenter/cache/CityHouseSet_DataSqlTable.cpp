@@ -28,6 +28,7 @@ bool CityHouseSet_DataSqlTable::setValue(const QString &column, const QString &t
         return false;
     const QString t = tableName(QStringLiteral("cityHouseSet"), UserDB);
     if (!isHaveTable(QStringLiteral("cityHouseSet"), UserDB))
-        createTable(QStringLiteral("create table %1(id int unique,showsort varchar,searchsort varchar)").arg(t), UserDB);
+        createTable(QStringLiteral("create table %1(id int unique,showsort varchar,searchsort varchar)").arg(t),
+                    UserDB);
     return singlerow::write(db, t, cacheschema::cityHouseSetColumns(), column, text);
 }

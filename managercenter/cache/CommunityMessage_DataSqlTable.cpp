@@ -19,9 +19,10 @@ bool CommunityMessage_DataSqlTable::ensureTable()
         return false;
     if (isHaveTable(QStringLiteral("community"), CompanyDB))
         return true;
-    return createTable(QStringLiteral("create table %1(%2)")
-                           .arg(QStringLiteral("community"), cacheschema::columnDefinition(cacheschema::communityColumns())),
-                       CompanyDB);
+    return createTable(
+        QStringLiteral("create table %1(%2)")
+            .arg(QStringLiteral("community"), cacheschema::columnDefinition(cacheschema::communityColumns())),
+        CompanyDB);
 }
 
 bool CommunityMessage_DataSqlTable::storeCommunities(const QJsonArray &list)
@@ -35,7 +36,8 @@ bool CommunityMessage_DataSqlTable::storeCommunities(const QJsonArray &list)
     for (int i = 0; i < cols.size(); ++i)
         marks << QStringLiteral("?");
     QSqlQuery q(database(CompanyDB));
-    if (!q.prepare(QStringLiteral("replace into %1 values(%2)").arg(QStringLiteral("community"), marks.join(QLatin1Char(',')))))
+    if (!q.prepare(QStringLiteral("replace into %1 values(%2)")
+                       .arg(QStringLiteral("community"), marks.join(QLatin1Char(',')))))
         return false;
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
@@ -73,7 +75,8 @@ bool CommunityMessage_DataSqlTable::deleteCommunities(const QList<qint64> &ids)
     for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
     QSqlQuery q(database(CompanyDB));
-    q.prepare(QStringLiteral("delete from %1 where id in(%2)").arg(QStringLiteral("community"), marks.join(QLatin1Char(','))));
+    q.prepare(QStringLiteral("delete from %1 where id in(%2)")
+                  .arg(QStringLiteral("community"), marks.join(QLatin1Char(','))));
     for (qint64 id : ids)
         q.addBindValue(id);
     return q.exec();
@@ -118,14 +121,19 @@ QList<QVariantMap> CommunityMessage_DataSqlTable::search(const Search &s)
         const QString like = QLatin1Char('%') + HouseMessage_DataSqlTable::likeText(s.text) + QLatin1Char('%');
         add(QStringLiteral("(name like ?%1 or othrename like ?%1 or pinyin like ?%1)").arg(esc), {like, like, like});
     }
+    // Typed text is matched as text: "%" and "_" in it match only themselves.
+    auto contains = [&](const QString &column, const QString &text) {
+        add(QStringLiteral("%1 like ?%2").arg(column, esc),
+            {QString(QLatin1Char('%') + HouseMessage_DataSqlTable::likeText(text) + QLatin1Char('%'))});
+    };
     if (!s.name.isEmpty())
-        add(QStringLiteral("name like ?"), {s.name});
+        contains(QStringLiteral("name"), s.name);
     if (!s.otherName.isEmpty())
-        add(QStringLiteral("othrename like ?"), {s.otherName});
+        contains(QStringLiteral("othrename"), s.otherName);
     if (!s.address.isEmpty())
-        add(QStringLiteral("address like ?"), {s.address});
+        contains(QStringLiteral("address"), s.address);
     if (!s.pinyin.isEmpty())
-        add(QStringLiteral("pinyin like ?"), {s.pinyin});
+        contains(QStringLiteral("pinyin"), s.pinyin);
     if (!s.districtName.isEmpty())
         add(QStringLiteral("districtname = ?"), {s.districtName});
     if (!s.areaName.isEmpty())
@@ -135,13 +143,14 @@ QList<QVariantMap> CommunityMessage_DataSqlTable::search(const Search &s)
         const double d = s.priceMin.toDouble(&okNum);
         if (!okNum)
             return out;
-        add(QStringLiteral("price >= ?"), {d});
+        // The column is text: compare as numbers, or 10000 sorts below 9000.
+        add(QStringLiteral("cast(price as real) >= ?"), {d});
     }
     if (!s.priceMax.isEmpty()) {
         const double d = s.priceMax.toDouble(&okNum);
         if (!okNum)
             return out;
-        add(QStringLiteral("price <= ?"), {d});
+        add(QStringLiteral("cast(price as real) <= ?"), {d});
     }
     if (!s.primarySchool.isEmpty())
         add(QStringLiteral("primaryschool = ?"), {s.primarySchool});
@@ -164,7 +173,7 @@ QList<QVariantMap> CommunityMessage_DataSqlTable::search(const Search &s)
     if (s.limit >= 0)
         sql = QStringLiteral("select %1 from %2%3 order by id desc limit %4 offset %5")
                   .arg(colText, QStringLiteral("community"), where)
-                  .arg(s.limit)
+                  .arg(qBound(0, s.limit, 100000))
                   .arg(qMax(0, s.offset));
     else
         sql = QStringLiteral("select %1 from %2%3 order by id desc").arg(colText, QStringLiteral("community"), where);

@@ -18,17 +18,17 @@ public:
     struct Search
     {
         QString cityId;
-        QString companyId;        // own and shared (companyid 0) communities
+        QString companyId; // own and shared (companyid 0) communities
         QString userPhone;
-        bool ownOnly = false;     // communities of the user's own houses
-        QString text;             // name, other name or pinyin contains
+        bool ownOnly = false;                     // communities of the user's own houses
+        QString text;                             // name, other name or pinyin contains
         QString name, otherName, address, pinyin; // "like" patterns as given
         QString districtName, areaName, primarySchool, middleSchool;
         QString priceMin, priceMax;
         qint64 id = -1;
         QList<qint64> ids;
-        QStringList columns;      // empty: all
-        int limit = -1;           // paged when >= 0
+        QStringList columns; // empty: all
+        int limit = -1;      // paged when >= 0
         int offset = 0;
     };
 

@@ -6,9 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-HouseBookSet_SqlTable::HouseBookSet_SqlTable(QObject *parent, bool jointSale) : BaseSqlObject(parent, jointSale)
-{
-}
+HouseBookSet_SqlTable::HouseBookSet_SqlTable(QObject *parent, bool jointSale) : BaseSqlObject(parent, jointSale) {}
 
 QVariantMap HouseBookSet_SqlTable::getData()
 {
@@ -34,12 +32,13 @@ bool HouseBookSet_SqlTable::setValue(const QString &column, const QString &text)
         return false;
     const QString t = tableName(QStringLiteral("housebookset"), UserDB);
     if (!isHaveTable(QStringLiteral("housebookset"), UserDB)) {
-        createTable(QStringLiteral("create table %1(item varchar,page int,enterfresh int,housepush int,houserepeat varchar,"
-                                   "myrentsearch varchar,myrentshow varchar,mysalesearch varchar,mysaleshow varchar,"
-                                   "readhistory varchar,likehistory varchar,noticehistory varchar,bookset varchar,"
-                                   "salexiezuoset varchar,rentxiezuoset varchar,id int unique)")
-                        .arg(t),
-                    UserDB);
+        createTable(
+            QStringLiteral("create table %1(item varchar,page int,enterfresh int,housepush int,houserepeat varchar,"
+                           "myrentsearch varchar,myrentshow varchar,mysalesearch varchar,mysaleshow varchar,"
+                           "readhistory varchar,likehistory varchar,noticehistory varchar,bookset varchar,"
+                           "salexiezuoset varchar,rentxiezuoset varchar,id int unique)")
+                .arg(t),
+            UserDB);
     }
     return singlerow::write(db, t, cacheschema::houseBookSetColumns(), column, text);
 }
@@ -80,7 +79,15 @@ QSet<int> HouseBookSet_SqlTable::likeHouseIds()
 QString HouseBookSet_SqlTable::defaultItemConfig()
 {
     // The house book's search form: id, caption, shown or not, control kind.
-    struct Item { int id; const char *title; bool choose; int type; bool single; const char *placeholder; };
+    struct Item
+    {
+        int id;
+        const char *title;
+        bool choose;
+        int type;
+        bool single;
+        const char *placeholder;
+    };
     static const Item items[] = {
         {1, "小区", true, 1, true, "请输入小区名称"},
         {2, "区域", true, 2, true, ""},

@@ -7,8 +7,7 @@ namespace {
 // Runs fn on a house table of this thread, then drops the thread's
 // connections: thread ids are reused, and a connection must not outlive the
 // thread that opened it.
-template <typename Fn>
-auto onThreadConnection(bool jointSale, Fn fn)
+template <typename Fn> auto onThreadConnection(bool jointSale, Fn fn)
 {
     HouseMessage_DataSqlTable table(nullptr, jointSale);
     auto result = fn(table);

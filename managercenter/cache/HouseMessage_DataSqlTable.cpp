@@ -1,4 +1,5 @@
 #include "HouseMessage_DataSqlTable.h"
+#include "HouseStore.h"
 
 #include <QDate>
 #include <QHash>
@@ -6,39 +7,39 @@
 #include <QSet>
 #include <QVector>
 
-#include <QCborMap>
-#include <QCborValue>
+#include "CheckedNumber.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <unordered_map>
 
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
 #include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <sqlite3.h>
 
 namespace {
 
 const QString kTable = QStringLiteral("house");
 const QString kEscape = QStringLiteral(" escape '\\'");
 
-template<typename T>
-T fromVariant(const QVariant &v);
-template<>
-int fromVariant<int>(const QVariant &v)
+template <typename T> T fromVariant(const QVariant &v);
+template <> int fromVariant<int>(const QVariant &v)
 {
     return v.toInt();
 }
-template<>
-double fromVariant<double>(const QVariant &v)
+template <> double fromVariant<double>(const QVariant &v)
 {
     return v.toDouble();
 }
-template<>
-QString fromVariant<QString>(const QVariant &v)
+template <> QString fromVariant<QString>(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -46,9 +47,9 @@ QString fromVariant<QString>(const QVariant &v)
 QString text(const QVariant &v)
 {
     if (v.type() == QVariant::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        qint64 whole = 0;
+        if (checked::toInt64(v, &whole))
+            return QString::number(whole);
     }
     return v.toString().trimmed();
 }
@@ -108,9 +109,9 @@ QString likeAny(const QString &t)
 
 const QStringList &roleColumns()
 {
-    static const QStringList cols = {QStringLiteral("lururen"),  QStringLiteral("weihuren"),
-                                     QStringLiteral("weituoren"), QStringLiteral("shikanren"),
-                                     QStringLiteral("yaoshiren"), QStringLiteral("dujiaren"),
+    static const QStringList cols = {QStringLiteral("lururen"),     QStringLiteral("weihuren"),
+                                     QStringLiteral("weituoren"),   QStringLiteral("shikanren"),
+                                     QStringLiteral("yaoshiren"),   QStringLiteral("dujiaren"),
                                      QStringLiteral("chengjiaoren")};
     return cols;
 }
@@ -138,14 +139,24 @@ HouseMessage_DataSqlTable::HouseMessage_DataSqlTable(QObject *parent, bool joint
     registerHouseMessageTypes();
 }
 
+namespace {
+QMutex checkedMutex;
+QSet<QString> checkedTables;
+} // namespace
+
+void HouseMessage_DataSqlTable::forgetEnsuredTables()
+{
+    QMutexLocker lock(&checkedMutex);
+    checkedTables.clear();
+}
+
 bool HouseMessage_DataSqlTable::ensureTable()
 {
     QSqlDatabase db = database(CompanyDB);
     if (!db.isOpen())
         return false;
     // Checked once per open connection; every sync page would ask again.
-    static QMutex checkedMutex;
-    static QSet<QString> checked;
+    QSet<QString> &checked = checkedTables;
     const QString checkKey = db.connectionName() + QLatin1Char('|') + db.databaseName();
     {
         QMutexLocker lock(&checkedMutex);
@@ -178,27 +189,15 @@ bool HouseMessage_DataSqlTable::ensureTable()
     return true;
 }
 
-bool HouseMessage_DataSqlTable::prepareStore(QSqlQuery &q)
-{
-    QStringList cols, names;
-    for (const cacheschema::Column &c : cacheschema::houseColumns()) {
-        cols << c.key;
-        names << QLatin1Char(':') + c.key;
-    }
-    return q.prepare(QStringLiteral("replace into %1 %2")
-                         .arg(kTable, QStringLiteral("(%1) values(%2)")
-                                          .arg(cols.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
-}
-
 namespace {
 enum ColumnKind { IntColumn, FloatColumn, TimeColumn, TextColumn };
 
 struct StoreLayout
 {
-    QHash<QString, int> index;
-    QVector<ColumnKind> kinds;
-    QVector<bool> isId;
-    QVector<QVariant> empty;
+    std::unordered_map<std::string, int> index;
+    std::vector<std::string> keys;
+    std::vector<ColumnKind> kinds;
+    int idColumn = 0;
 };
 
 const StoreLayout &storeLayout()
@@ -208,106 +207,24 @@ const StoreLayout &storeLayout()
         const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
         for (int i = 0; i < cols.size(); ++i) {
             const cacheschema::Column &c = cols.at(i);
-            l.index.insert(c.key, i);
-            l.isId << (c.key == QLatin1String("id"));
+            const std::string key = c.key.toStdString();
+            l.index.emplace(key, i);
+            l.keys.push_back(key);
+            if (c.key == QLatin1String("id"))
+                l.idColumn = i;
             if (c.type == QLatin1String("int"))
-                l.kinds << IntColumn;
+                l.kinds.push_back(IntColumn);
             else if (c.type == QLatin1String("float"))
-                l.kinds << FloatColumn;
-            else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime")
-                     || c.key == QLatin1String("followtime"))
-                l.kinds << TimeColumn;
+                l.kinds.push_back(FloatColumn);
+            else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime") ||
+                     c.key == QLatin1String("followtime"))
+                l.kinds.push_back(TimeColumn);
             else
-                l.kinds << TextColumn;
-            l.empty << QVariant(QString(QLatin1String("")));
+                l.kinds.push_back(TextColumn);
         }
         return l;
     }();
     return layout;
-}
-} // namespace
-
-bool HouseMessage_DataSqlTable::bindHouse(QSqlQuery &q, const QJsonObject &house)
-{
-    const StoreLayout &layout = storeLayout();
-    qint64 id = 0;
-    if (!cacheschema::toInt(house.value(QStringLiteral("id")).toVariant(), &id))
-        return false;
-    // Members missing from the record bind as empty.
-    QVector<QVariant> row = layout.empty;
-    for (auto it = house.constBegin(); it != house.constEnd(); ++it) {
-        const auto col = layout.index.constFind(it.key());
-        if (col == layout.index.constEnd())
-            continue;
-        const int i = col.value();
-        const QJsonValue v = it.value();
-        if (v.isUndefined() || v.isNull())
-            continue;
-        switch (layout.kinds.at(i)) {
-        case IntColumn:
-            if (v.isDouble()) {
-                row[i] = qint64(v.toDouble());
-            } else {
-                qint64 n = 0;
-                if (cacheschema::toInt(v.toVariant(), &n))
-                    row[i] = n;
-            }
-            break;
-        case FloatColumn:
-            if (v.isDouble()) {
-                row[i] = v.toDouble();
-            } else {
-                bool ok = false;
-                const double d = v.toString().toDouble(&ok);
-                if (ok)
-                    row[i] = d;
-            }
-            break;
-        case TimeColumn:
-            row[i] = v.isString() ? cacheschema::normalizeTime(v.toString()) : cacheschema::jsonText(v);
-            break;
-        case TextColumn:
-            row[i] = v.isString() ? v.toString() : cacheschema::jsonText(v);
-            break;
-        }
-    }
-    for (int i = 0; i < row.size(); ++i)
-        q.bindValue(i, row.at(i));
-    return true;
-}
-
-namespace {
-
-// UTF-16 to UTF-8 into a buffer kept between records; a lone surrogate
-// becomes "?" as QString::toUtf8() writes it.
-void appendUtf8(const QChar *p, int n, std::string &out)
-{
-    out.resize(size_t(n) * 3);
-    char *d = &out[0];
-    for (int i = 0; i < n; ++i) {
-        const uint c = p[i].unicode();
-        if (c < 0x80) {
-            *d++ = char(c);
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            // Four bytes for the two units of a pair: within n * 3.
-            const uint u = QChar::surrogateToUcs4(ushort(c), p[i + 1].unicode());
-            ++i;
-            *d++ = char(0xF0 | (u >> 18));
-            *d++ = char(0x80 | ((u >> 12) & 0x3F));
-            *d++ = char(0x80 | ((u >> 6) & 0x3F));
-            *d++ = char(0x80 | (u & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            *d++ = '?';
-        } else {
-            *d++ = char(0xE0 | (c >> 12));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    out.resize(size_t(d - out.data()));
 }
 
 // The store statement of one connection, prepared once and reused by every
@@ -369,198 +286,322 @@ private:
     QSqlQuery m_query;
 };
 
-// Where each member of a record goes. Records of one reply carry the same
-// members, and an object keeps its members sorted, so the mapping found for
-// one record holds for the next as long as its keys compare equal.
-struct RecordShape
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
-    QVector<QCborValue> keys;
-    QVector<int> columns; // per member: column index, -1 when not stored
-    QVector<int> absent;  // columns no member fills
-    int idMember = -1;
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
 
-    bool matches(const QCborMap &record) const
-    {
-        if (record.size() != keys.size())
-            return false;
-        int i = 0;
-        for (auto it = record.constBegin(); it != record.constEnd(); ++it, ++i) {
-            if (!(it.key() == keys.at(i)))
+bool isCanonicalTime(std::string_view t)
+{
+    if (t.size() != 19)
+        return false;
+    for (size_t i = 0; i < 19; ++i) {
+        const char c = t[i];
+        switch (i) {
+        case 4:
+        case 7:
+            if (c != '/')
+                return false;
+            break;
+        case 10:
+            if (c != ' ')
+                return false;
+            break;
+        case 13:
+        case 16:
+            if (c != ':')
+                return false;
+            break;
+        default:
+            if (c < '0' || c > '9')
                 return false;
         }
-        return true;
     }
+    return true;
+}
 
-    void learn(const QCborMap &record, const StoreLayout &layout)
-    {
-        keys.clear();
-        columns.clear();
-        idMember = -1;
-        QVector<bool> filled(layout.kinds.size(), false);
-        for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-            const QCborValue key = it.key();
-            const int column = key.isString() ? layout.index.value(key.toString(), -1) : -1;
-            if (column >= 0) {
-                filled[column] = true;
-                if (layout.isId.at(column))
-                    idMember = keys.size();
-            }
-            keys << key;
-            columns << column;
-        }
-        absent.clear();
-        for (int i = 0; i < filled.size(); ++i) {
-            if (!filled.at(i))
-                absent << i;
-        }
-    }
-};
+// What a member holds for an integer column.
+enum class Whole { Value, Empty, Refused };
 
-// A whole number from a member as cacheschema::toInt() reads it.
-bool wholeNumber(const QCborValue &v, qint64 *out)
+Whole wholeOf(const simdjson::dom::element &v, qint64 *out)
 {
+    using T = simdjson::dom::element_type;
     switch (v.type()) {
-    case QCborValue::Integer:
-        *out = v.toInteger();
-        return true;
-    case QCborValue::Double: {
-        const double d = v.toDouble();
-        *out = qint64(d);
-        return d == double(qint64(d));
+    case T::INT64:
+        *out = int64_t(v);
+        return Whole::Value;
+    case T::UINT64:
+        // Beyond 2^63: no integer column can hold it.
+        return Whole::Refused;
+    case T::DOUBLE:
+        // A fraction keeps its whole part; what no integer column can hold
+        // (1e300, inf) is refused.
+        return checked::toInt64(QJsonValue(std::trunc(double(v))), out) ? Whole::Value : Whole::Refused;
+    case T::BOOL:
+        *out = bool(v) ? 1 : 0;
+        return Whole::Value;
+    case T::STRING: {
+        const std::string_view sv = std::string_view(v);
+        const QString t = QString::fromUtf8(sv.data(), int(sv.size())).trimmed();
+        if (t.isEmpty())
+            return Whole::Empty;
+        if (checked::toInt64(QVariant(t), out))
+            return Whole::Value;
+        bool numeric = false;
+        const double d = t.toDouble(&numeric);
+        // Text that is no number stays empty, as it always did.
+        if (!numeric)
+            return Whole::Empty;
+        return checked::toInt64(QJsonValue(std::trunc(d)), out) ? Whole::Value : Whole::Refused;
     }
     default:
-        return cacheschema::toInt(v.toJsonValue().toVariant(), out);
+        return Whole::Empty;
+    }
+}
+
+std::string textOf(const simdjson::dom::element &v)
+{
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+    case T::INT64:
+        return std::to_string(int64_t(v));
+    case T::UINT64:
+        return std::to_string(uint64_t(v));
+    case T::DOUBLE: {
+        const double d = double(v);
+        qint64 whole = 0;
+        if (checked::toInt64(QJsonValue(d), &whole))
+            return std::to_string(whole);
+        return QByteArray::number(d, 'g', 15).toStdString();
+    }
+    case T::BOOL:
+        return bool(v) ? "true" : "false";
+    case T::NULL_VALUE:
+        return std::string();
+    default:
+        return simdjson::minify(v);
     }
 }
 
 } // namespace
 
-// The sync stores tens of thousands of records: bind them straight through
-// SQLite on the same connection (and so inside the caller's transaction),
-// with one statement per connection, UTF-8 written into buffers kept across
-// records, and no QVariant or key string per member.
-static int storeDirect(QSqlDatabase db, const QJsonArray &list)
+namespace housestore {
+
+QByteArray sanitizedUtf8(const QByteArray &bytes)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return -1;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-    if (!h)
-        return -1;
-    sqlite3_stmt *st = StoreStatement::of(db, h);
-    if (!st)
-        return 0;
+    return QString::fromUtf8(bytes).toUtf8();
+}
+
+Outcome storeRecords(const QSqlDatabase &db, const simdjson::dom::array &records)
+{
+    Outcome out;
+    sqlite3 *h = handleOf(db);
+    sqlite3_stmt *st = h ? StoreStatement::of(db, h) : nullptr;
+    if (!st) {
+        out.ok = false;
+        return out;
+    }
+    using T = simdjson::dom::element_type;
     const StoreLayout &layout = storeLayout();
-    std::vector<std::string> text(static_cast<size_t>(layout.kinds.size()));
-    RecordShape shape;
-    bool ok = true;
-    for (const QJsonValue &rv : list) {
-        const QCborMap house = QCborMap::fromJsonObject(rv.toObject());
-        if (!shape.matches(house))
-            shape.learn(house, layout);
-        // A record without an id cannot be kept apart; it is skipped.
-        qint64 id = 0;
-        if (shape.idMember < 0 || !wholeNumber((house.constBegin() + shape.idMember).value(), &id))
+    const int columns = int(layout.kinds.size());
+    // Values that need a buffer of their own (converted text) live here
+    // until the row is stepped.
+    std::vector<std::string> buffers(static_cast<size_t>(columns));
+    std::vector<char> filled(static_cast<size_t>(columns));
+    // Records of one reply carry their members in the same order: try the
+    // column of the previous record at the same position before hashing.
+    std::vector<int> shape;
+    std::vector<std::string_view> shapeKeys;
+    for (simdjson::dom::element rv : records) {
+        simdjson::dom::object house;
+        if (rv.get(house) != simdjson::SUCCESS) {
+            ++out.skipped;
             continue;
-        int m = 0;
-        for (auto it = house.constBegin(); it != house.constEnd() && ok; ++it, ++m) {
-            const int i = shape.columns.at(m);
-            if (i < 0)
-                continue;
-            const QCborValue v = it.value();
-            int rc = SQLITE_OK;
-            bool bound = false;
-            if (!v.isNull() && !v.isUndefined()) {
-                switch (layout.kinds.at(i)) {
-                case IntColumn: {
-                    qint64 num = 0;
-                    if (v.isDouble()) {
-                        num = qint64(v.toDouble());
-                        bound = true;
-                    } else {
-                        bound = wholeNumber(v, &num);
-                    }
-                    if (bound)
-                        rc = sqlite3_bind_int64(st, i + 1, num);
-                    break;
-                }
-                case FloatColumn: {
-                    double d = 0;
-                    if (v.isInteger()) {
-                        d = double(v.toInteger());
-                        bound = true;
-                    } else if (v.isDouble()) {
-                        d = v.toDouble();
-                        bound = true;
-                    } else if (v.isString()) {
-                        d = v.toString().toDouble(&bound);
-                    }
-                    if (bound)
-                        rc = sqlite3_bind_double(st, i + 1, d);
-                    break;
-                }
-                case TimeColumn:
-                case TextColumn: {
-                    std::string &out = text[size_t(i)];
-                    if (v.isString()) {
-                        const QString s = v.toString();
-                        char time[19];
-                        if (layout.kinds.at(i) == TimeColumn && cacheschema::formatTime(s, time))
-                            out.assign(time, sizeof time);
-                        else
-                            appendUtf8(s.constData(), s.size(), out);
-                    } else if (v.isInteger()) {
-                        out = std::to_string(v.toInteger());
-                    } else {
-                        const QString s = cacheschema::jsonText(v.toJsonValue());
-                        appendUtf8(s.constData(), s.size(), out);
-                    }
-                    rc = sqlite3_bind_text(st, i + 1, out.data(), int(out.size()), SQLITE_STATIC);
-                    bound = true;
-                    break;
-                }
+        }
+        std::fill(filled.begin(), filled.end(), 0);
+        bool refused = false;
+        bool haveId = false;
+        size_t m = 0;
+        for (const simdjson::dom::key_value_pair field : house) {
+            int col = -1;
+            if (m < shape.size() && shapeKeys[m] == field.key) {
+                col = shape[m];
+            } else {
+                const auto it = layout.index.find(std::string(field.key));
+                col = it == layout.index.end() ? -1 : it->second;
+                if (m < shape.size()) {
+                    shape[m] = col;
+                    shapeKeys[m] = field.key;
+                } else {
+                    shape.push_back(col);
+                    shapeKeys.push_back(field.key);
                 }
             }
-            // A member of no usable value binds as empty, like a missing one.
-            if (!bound)
-                rc = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC);
-            ok = rc == SQLITE_OK;
+            ++m;
+            if (col < 0 || filled[size_t(col)])
+                continue;
+            const simdjson::dom::element v = field.value;
+            const int p = col + 1;
+            int rc = SQLITE_OK;
+            if (v.type() == T::NULL_VALUE)
+                continue; // bound as empty below
+            switch (layout.kinds[size_t(col)]) {
+            case IntColumn: {
+                qint64 n = 0;
+                const Whole w = wholeOf(v, &n);
+                if (w == Whole::Refused) {
+                    refused = true;
+                } else if (w == Whole::Value) {
+                    rc = sqlite3_bind_int64(st, p, n);
+                    filled[size_t(col)] = 1;
+                    if (col == layout.idColumn)
+                        haveId = true;
+                }
+                break;
+            }
+            case FloatColumn: {
+                double d = 0;
+                bool ok = false;
+                if (v.type() == T::INT64) {
+                    d = double(int64_t(v));
+                    ok = true;
+                } else if (v.type() == T::UINT64) {
+                    d = double(uint64_t(v));
+                    ok = true;
+                } else if (v.type() == T::DOUBLE) {
+                    d = double(v);
+                    ok = true;
+                } else if (v.type() == T::STRING) {
+                    const std::string_view sv = std::string_view(v);
+                    d = QByteArray::fromRawData(sv.data(), int(sv.size())).trimmed().toDouble(&ok);
+                    ok = ok && std::isfinite(d);
+                }
+                if (ok) {
+                    rc = sqlite3_bind_double(st, p, d);
+                    filled[size_t(col)] = 1;
+                }
+                break;
+            }
+            case TimeColumn:
+            case TextColumn: {
+                if (v.type() == T::STRING) {
+                    const std::string_view sv = std::string_view(v);
+                    if (layout.kinds[size_t(col)] == TimeColumn && !isCanonicalTime(sv)) {
+                        char time[19];
+                        if (cacheschema::formatTime(QString::fromUtf8(sv.data(), int(sv.size())), time)) {
+                            buffers[size_t(col)].assign(time, sizeof time);
+                            const std::string &b = buffers[size_t(col)];
+                            rc = sqlite3_bind_text(st, p, b.data(), int(b.size()), SQLITE_STATIC);
+                            filled[size_t(col)] = 1;
+                            break;
+                        }
+                    }
+                    // The parser's own UTF-8 stays valid until the next parse.
+                    rc = sqlite3_bind_text(st, p, sv.data(), int(sv.size()), SQLITE_STATIC);
+                } else {
+                    buffers[size_t(col)] = textOf(v);
+                    const std::string &b = buffers[size_t(col)];
+                    rc = sqlite3_bind_text(st, p, b.data(), int(b.size()), SQLITE_STATIC);
+                }
+                filled[size_t(col)] = 1;
+                break;
+            }
+            }
+            if (rc != SQLITE_OK) {
+                out.ok = false;
+                break;
+            }
+            if (refused)
+                break;
         }
-        for (int i : qAsConst(shape.absent)) {
-            if (ok)
-                ok = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC) == SQLITE_OK;
-        }
-        if (!ok || sqlite3_step(st) != SQLITE_DONE)
-            ok = false;
-        sqlite3_reset(st);
-        if (!ok)
+        if (!out.ok)
             break;
+        // A record without an id cannot be kept apart, and one with a number
+        // out of range is refused rather than stored as garbage.
+        if (refused || !haveId) {
+            ++out.skipped;
+            sqlite3_clear_bindings(st);
+            continue;
+        }
+        // Members missing from the record bind as empty.
+        for (int i = 0; i < columns && out.ok; ++i) {
+            if (!filled[size_t(i)])
+                out.ok = sqlite3_bind_text(st, i + 1, "", 0, SQLITE_STATIC) == SQLITE_OK;
+        }
+        if (!out.ok || sqlite3_step(st) != SQLITE_DONE)
+            out.ok = false;
+        sqlite3_reset(st);
+        if (!out.ok)
+            break;
+        ++out.stored;
     }
     // The buffers the values point into end here.
     sqlite3_clear_bindings(st);
-    return ok ? 1 : 0;
+    return out;
+}
+
+} // namespace housestore
+
+QJsonValue housestore::sanitizedStrings(const QJsonValue &v)
+{
+    if (v.isString())
+        return QString::fromUtf8(v.toString().toUtf8());
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &e : v.toArray())
+            out.append(sanitizedStrings(e));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), sanitizedStrings(it.value()));
+        return out;
+    }
+    return v;
 }
 
 bool HouseMessage_DataSqlTable::storeHouses(const QJsonArray &list)
 {
+    m_lastStored = 0;
+    m_lastSkipped = 0;
     if (list.isEmpty())
         return true;
     if (!alive() || !ensureTable())
         return false;
-    QSqlDatabase db = database(CompanyDB);
-    const int direct = storeDirect(db, list);
-    if (direct >= 0)
-        return direct == 1;
-    QSqlQuery q(db);
-    if (!prepareStore(q))
-        return false;
-    for (const QJsonValue &v : list) {
-        if (!bindHouse(q, v.toObject()))
-            continue;
-        if (!q.exec())
-            return false;
+    QByteArray bytes = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::array records;
+    simdjson::error_code err = parser.parse(bytes.constData(), size_t(bytes.size()), true).get(records);
+    if (err == simdjson::UTF8_ERROR || err == simdjson::STRING_ERROR) {
+        // Lone surrogates in the text: stored as QString::toUtf8() writes them.
+        bytes = QJsonDocument(housestore::sanitizedStrings(list).toArray()).toJson(QJsonDocument::Compact);
+        err = parser.parse(bytes.constData(), size_t(bytes.size()), true).get(records);
     }
-    return true;
+    if (err != simdjson::SUCCESS)
+        return false;
+    const housestore::Outcome o = housestore::storeRecords(database(CompanyDB), records);
+    m_lastStored = o.stored;
+    m_lastSkipped = o.skipped;
+    return o.ok;
+}
+
+bool HouseMessage_DataSqlTable::storeHouseRecords(const simdjson::dom::array &records)
+{
+    m_lastStored = 0;
+    m_lastSkipped = 0;
+    if (!alive() || !ensureTable())
+        return false;
+    const housestore::Outcome o = housestore::storeRecords(database(CompanyDB), records);
+    m_lastStored = o.stored;
+    m_lastSkipped = o.skipped;
+    return o.ok;
 }
 
 bool HouseMessage_DataSqlTable::storeHouse(const QJsonObject &house)
@@ -784,7 +825,8 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
             values << q.userPhone;
         } else if (kind == QLatin1String("suopanDept")) {
             values = ids("depts", true);
-            cond = QStringLiteral("((suopan = 1 and deptid in(%1)) or suopan = 0 or userphone = ?)").arg(marks(values.size()));
+            cond = QStringLiteral("((suopan = 1 and deptid in(%1)) or suopan = 0 or userphone = ?)")
+                       .arg(marks(values.size()));
             values << q.userPhone;
         } else if (kind == QLatin1String("suopanSelf")) {
             cond = QStringLiteral("(suopan = 0 or (suopan = 1 and userphone = ?))");
@@ -808,12 +850,14 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
             values << q.userPhone;
         } else if (kind == QLatin1String("shenheDept")) {
             values = ids("depts", true);
-            cond = QStringLiteral("((shenhestatus = 1 and deptid in(%1)) or shenhestatus != 1 or shenhestatus is null or "
-                                  "userphone = ?)")
-                       .arg(marks(values.size()));
+            cond =
+                QStringLiteral("((shenhestatus = 1 and deptid in(%1)) or shenhestatus != 1 or shenhestatus is null or "
+                               "userphone = ?)")
+                    .arg(marks(values.size()));
             values << q.userPhone;
         } else if (kind == QLatin1String("shenheSelf")) {
-            cond = QStringLiteral("(shenhestatus != 1 or shenhestatus is null or (shenhestatus = 1 and userphone = ?))");
+            cond =
+                QStringLiteral("(shenhestatus != 1 or shenhestatus is null or (shenhestatus = 1 and userphone = ?))");
             values << q.userPhone;
         } else if (kind == QLatin1String("district")) {
             values << number(p.value(QStringLiteral("cityid"), q.cityId));
@@ -874,7 +918,8 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
                 }
             };
             auto lengthTest = [&](const QString &column) {
-                add(QStringLiteral("length(%1) %2 0").arg(column, truthy(c) ? QStringLiteral(">") : QStringLiteral("=")));
+                add(QStringLiteral("length(%1) %2 0")
+                        .arg(column, truthy(c) ? QStringLiteral(">") : QStringLiteral("=")));
             };
             qint64 id = 0;
             cacheschema::toInt(item.value(QStringLiteral("id")), &id);
@@ -893,62 +938,138 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
                     add(QStringLiteral("(mycommunityid in() or name like ?%1)").arg(kEscape), {likeAny(text(c))});
                 }
                 break;
-            case 2: inList(QStringLiteral("district"), listOf(c), false); break;
-            case 3: inList(QStringLiteral("area"), listOf(c), false); break;
-            case 4: equals(QStringLiteral("buildingNo"), false); break;
-            case 5: equals(QStringLiteral("unitNo"), false); break;
-            case 6: equals(QStringLiteral("roomNo"), false); break;
+            case 2:
+                inList(QStringLiteral("district"), listOf(c), false);
+                break;
+            case 3:
+                inList(QStringLiteral("area"), listOf(c), false);
+                break;
+            case 4:
+                equals(QStringLiteral("buildingNo"), false);
+                break;
+            case 5:
+                equals(QStringLiteral("unitNo"), false);
+                break;
+            case 6:
+                equals(QStringLiteral("roomNo"), false);
+                break;
             case 7:
                 if (listOf(c).size() > 1 || c.type() == QVariant::List)
                     inList(QStringLiteral("id"), listOf(c), true);
                 else
                     equals(QStringLiteral("id"), true);
                 break;
-            case 8: contains(QStringLiteral("contacts")); break;
-            case 9: equals(QStringLiteral("housetype"), false); break;
-            case 10: equals(QStringLiteral("room"), true); break;
-            case 11: equals(QStringLiteral("hall"), true); break;
-            case 12: equals(QStringLiteral("huxingwei"), true); break;
-            case 13: equals(QStringLiteral("renovation"), false); break;
-            case 14: equals(QStringLiteral("toward"), false); break;
-            case 15: equals(QStringLiteral("havekeys"), true); break;
-            case 16: lengthTest(QStringLiteral("photo")); break;
-            case 17: contains(QStringLiteral("peitao")); break;
-            case 18: contains(QStringLiteral("traffic")); break;
-            case 19: equals(QStringLiteral("seetime"), false); break;
-            case 20: equals(QStringLiteral("ruzhutime"), false); break;
-            case 21: equals(QStringLiteral("rentway"), false); break;
-            case 22: equals(QStringLiteral("payway"), false); break;
-            case 23: contains(QStringLiteral("tags")); break;
-            case 24: equals(QStringLiteral("source"), false); break;
-            case 25: range(QStringLiteral("price"), 0); break;
-            case 26: range(QStringLiteral("builtuparea"), 0); break;
-            case 27: range(QStringLiteral("floors"), 0); break;
-            case 28: range(QStringLiteral("unitprice"), 0); break;
-            case 29: range(QStringLiteral("createtime"), 1); break;
-            case 30: range(QStringLiteral("lasttime"), 1); break;
-            case 31: range(QStringLiteral("followtime"), 1); break;
-            case 32: inList(QStringLiteral("newstate"), listOf(c), false); break;
-            case 33: equals(QStringLiteral("propertyquan"), false); break;
-            case 34: equals(QStringLiteral("property"), false); break;
-            case 35: equals(QStringLiteral("havegarage"), true); break;
-            case 36: equals(QStringLiteral("shenhestatus"), true); break;
+            case 8:
+                contains(QStringLiteral("contacts"));
+                break;
+            case 9:
+                equals(QStringLiteral("housetype"), false);
+                break;
+            case 10:
+                equals(QStringLiteral("room"), true);
+                break;
+            case 11:
+                equals(QStringLiteral("hall"), true);
+                break;
+            case 12:
+                equals(QStringLiteral("huxingwei"), true);
+                break;
+            case 13:
+                equals(QStringLiteral("renovation"), false);
+                break;
+            case 14:
+                equals(QStringLiteral("toward"), false);
+                break;
+            case 15:
+                equals(QStringLiteral("havekeys"), true);
+                break;
+            case 16:
+                lengthTest(QStringLiteral("photo"));
+                break;
+            case 17:
+                contains(QStringLiteral("peitao"));
+                break;
+            case 18:
+                contains(QStringLiteral("traffic"));
+                break;
+            case 19:
+                equals(QStringLiteral("seetime"), false);
+                break;
+            case 20:
+                equals(QStringLiteral("ruzhutime"), false);
+                break;
+            case 21:
+                equals(QStringLiteral("rentway"), false);
+                break;
+            case 22:
+                equals(QStringLiteral("payway"), false);
+                break;
+            case 23:
+                contains(QStringLiteral("tags"));
+                break;
+            case 24:
+                equals(QStringLiteral("source"), false);
+                break;
+            case 25:
+                range(QStringLiteral("price"), 0);
+                break;
+            case 26:
+                range(QStringLiteral("builtuparea"), 0);
+                break;
+            case 27:
+                range(QStringLiteral("floors"), 0);
+                break;
+            case 28:
+                range(QStringLiteral("unitprice"), 0);
+                break;
+            case 29:
+                range(QStringLiteral("createtime"), 1);
+                break;
+            case 30:
+                range(QStringLiteral("lasttime"), 1);
+                break;
+            case 31:
+                range(QStringLiteral("followtime"), 1);
+                break;
+            case 32:
+                inList(QStringLiteral("newstate"), listOf(c), false);
+                break;
+            case 33:
+                equals(QStringLiteral("propertyquan"), false);
+                break;
+            case 34:
+                equals(QStringLiteral("property"), false);
+                break;
+            case 35:
+                equals(QStringLiteral("havegarage"), true);
+                break;
+            case 36:
+                equals(QStringLiteral("shenhestatus"), true);
+                break;
             case 37: { // sharing scope and flag
                 const QVariantMap m = c.toMap();
                 add(QStringLiteral("stype = ? and sf = ?"),
                     {number(m.value(QStringLiteral("stype"))), number(m.value(QStringLiteral("sf")))});
                 break;
             }
-            case 38: lengthTest(QStringLiteral("follows")); break;
+            case 38:
+                lengthTest(QStringLiteral("follows"));
+                break;
             case 39: // school districts: 0 none, 1 any
                 if (truthy(c))
                     add(QStringLiteral("(length(primaryschool) > 0 or length(middleschool) > 0)"));
                 else
                     add(QStringLiteral("(length(primaryschool) = 0 and length(middleschool) = 0)"));
                 break;
-            case 40: inList(QStringLiteral("userphone"), listOf(c), false); break;
-            case 41: inList(QStringLiteral("deptid"), listOf(c), true); break;
-            case 42: inList(QStringLiteral("fbcompanyid"), listOf(c), true); break;
+            case 40:
+                inList(QStringLiteral("userphone"), listOf(c), false);
+                break;
+            case 41:
+                inList(QStringLiteral("deptid"), listOf(c), true);
+                break;
+            case 42:
+                inList(QStringLiteral("fbcompanyid"), listOf(c), true);
+                break;
             case 43: { // a staff role set or missing
                 QString role;
                 bool has = true;
@@ -993,13 +1114,17 @@ QString HouseMessage_DataSqlTable::listSql(const Query &q, const Where &w) const
         if (cacheschema::houseColumnNames().contains(c))
             cols << c;
     }
-    const QString sort = cacheschema::houseColumnNames().contains(q.sortColumn) ? q.sortColumn : QStringLiteral("createtime");
-    const QString order = QStringLiteral("order by istop desc, %1 %2").arg(sort, q.descending ? QStringLiteral("desc") : QString()).trimmed();
+    const QString sort =
+        cacheschema::houseColumnNames().contains(q.sortColumn) ? q.sortColumn : QStringLiteral("createtime");
+    const QString order = QStringLiteral("order by istop desc, %1 %2")
+                              .arg(sort, q.descending ? QStringLiteral("desc") : QString())
+                              .trimmed();
     const int size = qBound(1, q.pageSize, 1000);
     return QStringLiteral("select %1 from %2 %3 %4 limit %5 offset %6")
         .arg(cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')), kTable, w.text(), order)
         .arg(size)
-        .arg(qMax(0, q.page) * size);
+        // In 64 bits: a huge page number must not wrap round to the first page.
+        .arg(qint64(qMax(0, q.page)) * size);
 }
 
 static bool bindAll(QSqlQuery &sql, const QVariantList &values)
@@ -1034,8 +1159,8 @@ int HouseMessage_DataSqlTable::getHouseListCount(const Query &q)
     if (!w.valid)
         return 0;
     QSqlQuery sql(database(CompanyDB));
-    if (!sql.prepare(QStringLiteral("select count(*) from %1 %2").arg(kTable, w.text())) || !bindAll(sql, w.values)
-        || !sql.next())
+    if (!sql.prepare(QStringLiteral("select count(*) from %1 %2").arg(kTable, w.text())) || !bindAll(sql, w.values) ||
+        !sql.next())
         return 0;
     return sql.value(0).toInt();
 }
@@ -1051,8 +1176,8 @@ int HouseMessage_DataSqlTable::getSearchListCount(const Query &q)
     if (q.activeOnly)
         cond += QStringLiteral(" and housestatus = 1");
     QSqlQuery sql(database(CompanyDB));
-    if (!sql.prepare(QStringLiteral("select count(*) from %1 where %2").arg(kTable, cond))
-        || !bindAll(sql, {city, company}) || !sql.next())
+    if (!sql.prepare(QStringLiteral("select count(*) from %1 where %2").arg(kTable, cond)) ||
+        !bindAll(sql, {city, company}) || !sql.next())
         return 0;
     return sql.value(0).toInt();
 }

@@ -14,6 +14,9 @@
 #include <QVariantMap>
 
 class QSqlQuery;
+namespace simdjson::dom {
+class array;
+}
 
 // The "house" table of the company database: the company's sale and rent
 // listings as the house sync delivers them, and the house book's list, count
@@ -63,11 +66,11 @@ public:
 
         QString sortColumn = QStringLiteral("createtime");
         bool descending = true;
-        int page = 0;       // offset = page * pageSize
+        int page = 0; // offset = page * pageSize
         int pageSize = 20;
-        QStringList columns; // empty: all
+        QStringList columns;     // empty: all
         bool activeOnly = false; // search count: housestatus = 1
-        qint64 recordId = 0;    // single-record read
+        qint64 recordId = 0;     // single-record read
     };
 
     // A where-clause with its bound values.
@@ -84,6 +87,9 @@ public:
     // Creates the table (and its sort index) when missing; adds columns the
     // column list has and an older table lacks.
     bool ensureTable();
+    // After a database file was replaced whole: check its tables and
+    // indexes again on the next use.
+    static void forgetEnsuredTables();
 
     // Stores house objects of a sync reply (replace by id; members missing
     // from an object bind as empty). Runs in the caller's transaction when
@@ -112,9 +118,22 @@ public:
     // Escapes "%", "_" and "\" for a like pattern with escape '\'.
     static QString likeText(const QString &text);
 
+    // Records of a reply already parsed (the sync's own path).
+    bool storeHouseRecords(const simdjson::dom::array &records);
+    // Of the last store call: records written, and records refused (no id,
+    // or a number out of range) and skipped.
+    int lastStored() const
+    {
+        return m_lastStored;
+    }
+    int lastSkipped() const
+    {
+        return m_lastSkipped;
+    }
+
 private:
-    bool prepareStore(QSqlQuery &q);
-    bool bindHouse(QSqlQuery &q, const QJsonObject &house);
+    int m_lastStored = 0;
+    int m_lastSkipped = 0;
 };
 
 Q_DECLARE_METATYPE(HouseMessage_DataSqlTable::HouseMessageData)

@@ -8,9 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <functional>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 UserMessage_DataSqlTable::UserMessage_DataSqlTable(QObject *parent, bool jointSale) : BaseSqlObject(parent, jointSale)
 {
@@ -20,8 +20,9 @@ void UserMessage_DataSqlTable::ensureTable()
 {
     const QString t = tableName(QStringLiteral("user"), UserDB);
     if (!isHaveTable(QStringLiteral("user"), UserDB))
-        createTable(QStringLiteral("create table %1(phone varchar unique,init varchar,userauth varchar,bumens varchar)").arg(t),
-                    UserDB);
+        createTable(
+            QStringLiteral("create table %1(phone varchar unique,init varchar,userauth varchar,bumens varchar)").arg(t),
+            UserDB);
 }
 
 QVariantMap UserMessage_DataSqlTable::getUserRow()
@@ -247,7 +248,8 @@ UserPermissionRecord UserMessage_DataSqlTable::permission(int itemId)
             break;
         }
     }
-    if (item.isEmpty() || (item.contains(QStringLiteral("selected")) && !variantTrue(item.value(QStringLiteral("selected")))))
+    if (item.isEmpty() ||
+        (item.contains(QStringLiteral("selected")) && !variantTrue(item.value(QStringLiteral("selected")))))
         return r;
     r.held = true;
     qint64 code = 0;

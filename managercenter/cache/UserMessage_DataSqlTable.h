@@ -19,8 +19,8 @@ struct UserPermissionRecord
     };
 
     int itemId = 0;
-    bool held = false;        // granted (always true for a manager)
-    int rangeCode = 0;        // stored range code (0 whole company ... 6 own department)
+    bool held = false; // granted (always true for a manager)
+    int rangeCode = 0; // stored range code (0 whole company ... 6 own department)
     int rangeKind = RangeNone;
     // Departments the range reaches: the chosen ones (code 5, sub-departments
     // added where "with_down" is set and known), the user's own (codes 1, 6)

@@ -1,5 +1,9 @@
+#include "AlertProbe.h"
 #include "CacheTestUtil.h"
+#include "DemoSession.h"
 #include "FakeServer.h"
+#include "PlatformServer.h"
+#include "SiblingLibrary.h"
 
 #include "BaseMessage_SqlTable.h"
 #include "BaseSqlObject.h"
@@ -8,6 +12,10 @@
 #include "HouseBookSet_SqlTable.h"
 #include "HouseMessage_DataSqlTable.h"
 #include "UserMessage_DataSqlTable.h"
+
+#include "Base_URL.h"
+#include "CacheSchema.h"
+#include "HostSettings.h"
 
 #include "CommonSignalTool.h"
 #include "DataCenter.h"
@@ -56,6 +64,15 @@ private slots:
     void runningSyncBlocksSecondOne();
 
     void corruptFileReadsNothingAndIsRebuilt();
+    void damagedPagesAreSetAsideAndRebuilt();
+    void syncEndsWhenPagesBringNothingNew_data();
+    void syncEndsWhenPagesBringNothingNew();
+    void refusedNumbersAreSkippedAndCounted();
+    void syncStoresEveryMemberType();
+    void batchRaisesAtMostOneAlert();
+    void failedWholeDatabaseEndsSync_data();
+    void failedWholeDatabaseEndsSync();
+    void wholeDatabaseFromPlatformServer();
 
     void userReaders();
     void permissionRanges_data();
@@ -116,10 +133,11 @@ void tst_Cache::fileNames()
         key = (jointSale ? DataCenter::JointSaleCompanyId : DataCenter::CompanyID) + QStringLiteral("v2.0");
         folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     }
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(key.toLatin1(), QCryptographicHash::Md5).toHex());
-    const QString expected = QStringLiteral("%1/sql/4_2_0_1/%2%3.db")
-                                 .arg(folder, t == BaseSqlObject::UserDB ? QStringLiteral("cp-") : QStringLiteral("c-"),
-                                      digest.mid(8, 16));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(key.toLatin1(), QCryptographicHash::Md5).toHex());
+    const QString expected =
+        QStringLiteral("%1/sql/4_2_0_1/%2%3.db")
+            .arg(folder, t == BaseSqlObject::UserDB ? QStringLiteral("cp-") : QStringLiteral("c-"), digest.mid(8, 16));
     BaseSqlObject a(nullptr, jointSale);
     BaseSqlObject b(nullptr, jointSale);
     QCOMPARE(a.getDBAddress(t), expected);
@@ -303,11 +321,15 @@ void tst_Cache::downloadStoresKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("4 jobs") << 4 << "workcenter/jobposts" << QByteArray(R"([{"id":1,"name":"店长"},{"id":2,"name":"置业顾问"}])");
-    QTest::newRow("5 init") << 5 << "account/initialize" << QByteArray(R"({"ismanager":1,"companyname":"安居","name":"陈总"})");
-    QTest::newRow("11 rights") << 11 << "workcenter/currentauth" << QByteArray(R"([{"id":1,"content":[{"id":3,"selected":true}]}])");
+    QTest::newRow("4 jobs") << 4 << "workcenter/jobposts"
+                            << QByteArray(R"([{"id":1,"name":"店长"},{"id":2,"name":"置业顾问"}])");
+    QTest::newRow("5 init") << 5 << "account/initialize"
+                            << QByteArray(R"({"ismanager":1,"companyname":"安居","name":"陈总"})");
+    QTest::newRow("11 rights") << 11 << "workcenter/currentauth"
+                               << QByteArray(R"([{"id":1,"content":[{"id":3,"selected":true}]}])");
     QTest::newRow("22 departments") << 22 << "omp/emp/dept_staff_info"
-                                    << QByteArray(R"({"userid":"5","bumens":[{"dept_id":7,"dept_name":"一店","sons":[]}]})");
+                                    << QByteArray(
+                                           R"({"userid":"5","bumens":[{"dept_id":7,"dept_name":"一店","sons":[]}]})");
     QTest::newRow("2 area") << 2 << "app/getdistric" << QByteArray(R"([{"cityid":"510100"}])");
     QTest::newRow("25 sale rules") << 25 << "fd/getfendanguize" << QByteArray(R"({"rules":[1]})");
     QTest::newRow("23 joint sale") << 23 << "lmai/user/info" << QByteArray(R"({"lmcompanyid":"8800","manager":1})");
@@ -383,16 +405,17 @@ QJsonObject tst_Cache::page(const QList<int> &ids, const QString &stamp, bool ne
     QJsonArray houses;
     for (int id : ids)
         houses.append(demoHouse(id));
-    return QJsonObject{{QStringLiteral("housebook"), houses},
-                       {QStringLiteral("community"), QJsonArray{QJsonObject{{QStringLiteral("id"), 3001},
-                                                                           {QStringLiteral("name"), QStringLiteral("阳光花园")},
-                                                                           {QStringLiteral("cityid"), 510100}}}},
-                       {QStringLiteral("dels"), QJsonArray()},
-                       {QStringLiteral("communitydels"), QJsonArray()},
-                       {QStringLiteral("likehistory"), QJsonArray{ids.value(0)}},
-                       {QStringLiteral("lasttime"), QJsonObject{{QStringLiteral("lastupdatatime"), stamp},
-                                                                {QStringLiteral("community_lastupdatatime"), stamp}}},
-                       {QStringLiteral("nextpage"), next}};
+    return QJsonObject{
+        {QStringLiteral("housebook"), houses},
+        {QStringLiteral("community"), QJsonArray{QJsonObject{{QStringLiteral("id"), 3001},
+                                                             {QStringLiteral("name"), QStringLiteral("阳光花园")},
+                                                             {QStringLiteral("cityid"), 510100}}}},
+        {QStringLiteral("dels"), QJsonArray()},
+        {QStringLiteral("communitydels"), QJsonArray()},
+        {QStringLiteral("likehistory"), QJsonArray{ids.value(0)}},
+        {QStringLiteral("lasttime"),
+         QJsonObject{{QStringLiteral("lastupdatatime"), stamp}, {QStringLiteral("community_lastupdatatime"), stamp}}},
+        {QStringLiteral("nextpage"), next}};
 }
 
 static int houseCount(BaseSqlObject &o)
@@ -452,9 +475,10 @@ void tst_Cache::failedPageEndsSyncAndNextSyncResumes()
     m_server.on(QStringLiteral("app/synchousebook"), [&failSecond](const FakeServer::Request &r) {
         const QString stamp = QUrlQuery(r.query).queryItemValue(QStringLiteral("lasttime"), QUrl::FullyDecoded);
         if (stamp == BaseSqlObject::initialStamp())
-            return FakeServer::envelope(QJsonObject{{QStringLiteral("housebook"), QJsonArray{demoHouse(1), demoHouse(2)}},
-                                                    {QStringLiteral("lasttime"), QStringLiteral("2024/01/01 10:00:00")},
-                                                    {QStringLiteral("nextpage"), true}});
+            return FakeServer::envelope(
+                QJsonObject{{QStringLiteral("housebook"), QJsonArray{demoHouse(1), demoHouse(2)}},
+                            {QStringLiteral("lasttime"), QStringLiteral("2024/01/01 10:00:00")},
+                            {QStringLiteral("nextpage"), true}});
         if (failSecond)
             return FakeServer::envelope(QJsonValue(), 500, QStringLiteral("busy"));
         return FakeServer::envelope(QJsonObject{{QStringLiteral("housebook"), QJsonArray{demoHouse(3)}},
@@ -482,7 +506,7 @@ void tst_Cache::failedPageEndsSyncAndNextSyncResumes()
     const auto reqs = m_server.requestsTo(QStringLiteral("app/synchousebook"));
     QCOMPARE(reqs.size(), 1);
     QCOMPARE(lasttimeOf(reqs.at(0)), QStringLiteral("2024/01/01 10:00:00")); // resumed
-    QCOMPARE(houseCount(o), 2);                                                // 1 deleted, 3 added
+    QCOMPARE(houseCount(o), 2);                                              // 1 deleted, 3 added
     QCOMPARE(o.getHouse(3).id, 3);
     QCOMPARE(o.getHouse(1).id, 0);
 }
@@ -496,10 +520,11 @@ void tst_Cache::pageLandsWholeOrNotAtAll()
                                      "begin select raise(abort, 'refused'); end")));
     m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
     m_server.on(QStringLiteral("app/synchousebook"),
-                FakeServer::envelope(QJsonObject{{QStringLiteral("housebook"), QJsonArray{demoHouse(10), demoHouse(11), demoHouse(666)}},
-                                                 {QStringLiteral("community"), QJsonArray{QJsonObject{{QStringLiteral("id"), 5}}}},
-                                                 {QStringLiteral("lasttime"), QStringLiteral("2024/05/01 10:00:00")},
-                                                 {QStringLiteral("nextpage"), true}}));
+                FakeServer::envelope(
+                    QJsonObject{{QStringLiteral("housebook"), QJsonArray{demoHouse(10), demoHouse(11), demoHouse(666)}},
+                                {QStringLiteral("community"), QJsonArray{QJsonObject{{QStringLiteral("id"), 5}}}},
+                                {QStringLiteral("lasttime"), QStringLiteral("2024/05/01 10:00:00")},
+                                {QStringLiteral("nextpage"), true}}));
     QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
     QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
     o.updataSqlData(1);
@@ -517,7 +542,8 @@ void tst_Cache::pageLandsWholeOrNotAtAll()
 void tst_Cache::runningSyncBlocksSecondOne()
 {
     m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::delayed(FakeServer::envelope(QString()), 300));
-    m_server.on(QStringLiteral("app/synchousebook"), FakeServer::envelope(page({1}, QStringLiteral("2024/01/01 10:00:00"), false)));
+    m_server.on(QStringLiteral("app/synchousebook"),
+                FakeServer::envelope(page({1}, QStringLiteral("2024/01/01 10:00:00"), false)));
     HouseMessage_DataSqlTable first;
     QSignalSpy firstAll(&first, &BaseSqlObject::allLoadFinish);
     first.updataSqlData(1);
@@ -555,7 +581,8 @@ void tst_Cache::corruptFileReadsNothingAndIsRebuilt()
     QCOMPARE(o.getHouseListCount(q), 0);
 
     m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
-    m_server.on(QStringLiteral("app/synchousebook"), FakeServer::envelope(page({1, 2}, QStringLiteral("2024/01/01 10:00:00"), false)));
+    m_server.on(QStringLiteral("app/synchousebook"),
+                FakeServer::envelope(page({1, 2}, QStringLiteral("2024/01/01 10:00:00"), false)));
     QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
     o.updataSqlData(1);
     QVERIFY(all.wait(10000));
@@ -573,6 +600,311 @@ void tst_Cache::corruptFileReadsNothingAndIsRebuilt()
     locked.removeAllConnect();
     HouseMessage_DataSqlTable after;
     QCOMPARE(after.getHouseListCount(q), 2); // the data was kept
+}
+
+void tst_Cache::damagedPagesAreSetAsideAndRebuilt()
+{
+    // A file this process has never opened, with a good header and broken
+    // pages behind it.
+    HouseMessage_DataSqlTable probe;
+    const QString path = probe.getDBAddress(BaseSqlObject::CompanyDB);
+    probe.removeAllConnect();
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(
+                db,
+                "create table filler(x); with recursive n(i) as (select 1 union all select i+1 from n where i < 2000) "
+                "insert into filler select randomblob(200) from n;",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 40000);
+        f.seek(4096 * 3);
+        f.write(QByteArray(4096 * 4, '\xA5'));
+    }
+    HouseMessage_DataSqlTable o;
+    HouseMessage_DataSqlTable::Query q;
+    q.cityId = QStringLiteral("510100");
+    q.companyId = QStringLiteral("7001");
+    QCOMPARE(o.getHouseListCount(q), 0);
+    const QStringList aside =
+        QFileInfo(path).dir().entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")});
+    QCOMPARE(aside.size(), 1);
+
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    m_server.on(QStringLiteral("app/synchousebook"),
+                FakeServer::envelope(page({1, 2}, QStringLiteral("2024/01/01 10:00:00"), false)));
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QVERIFY(!o.lastHouseSyncFailed());
+    QCOMPARE(o.getHouseListCount(q), 2);
+    for (const QString &f : aside)
+        QFile::remove(QFileInfo(path).dir().filePath(f));
+}
+
+void tst_Cache::syncEndsWhenPagesBringNothingNew_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("pagesAsked");
+    QTest::addColumn<int>("successes");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("pages up to a last one") << "normal" << 3 << 3 << false;
+    QTest::newRow("same page for ever") << "same" << 2 << 1 << true;
+    QTest::newRow("empty pages for ever") << "empty" << 1 << 0 << true;
+    QTest::newRow("past the announced total") << "total" << 3 << 2 << true;
+}
+
+void tst_Cache::syncEndsWhenPagesBringNothingNew()
+{
+    QFETCH(QString, server);
+    QFETCH(int, pagesAsked);
+    QFETCH(int, successes);
+    QFETCH(bool, failed);
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    m_server.on(QStringLiteral("app/synchousebook"), [this, server](const FakeServer::Request &r) {
+        const int n = QUrlQuery(r.query).queryItemValue(QStringLiteral("pageindex")).toInt();
+        const QString stamp = QStringLiteral("2024/01/%1 10:00:00").arg(n, 2, 10, QLatin1Char('0'));
+        if (server == QLatin1String("same"))
+            return FakeServer::envelope(page({1, 2}, QStringLiteral("2024/01/01 10:00:00"), true));
+        if (server == QLatin1String("empty")) {
+            QJsonObject p = page({}, stamp, true);
+            p.remove(QStringLiteral("community"));
+            return FakeServer::envelope(p);
+        }
+        QJsonObject p = page({2 * n - 1, 2 * n}, stamp, server == QLatin1String("total") || n < 3);
+        if (server == QLatin1String("total"))
+            p.insert(QStringLiteral("total"), 5);
+        return FakeServer::envelope(p);
+    });
+    HouseMessage_DataSqlTable o;
+    QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy finish(&o, &BaseSqlObject::loadDataFinish);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QCOMPARE(m_server.count(QStringLiteral("app/synchousebook")), pagesAsked);
+    QCOMPARE(success.count(), successes);
+    QCOMPARE(finish.count(), 1);
+    QCOMPARE(o.lastHouseSyncFailed(), failed);
+    QVERIFY(!DataCenter::refreshStateOfDB.normal);
+    // Nothing keeps asking after the end.
+    QTest::qWait(200);
+    QCOMPARE(m_server.count(QStringLiteral("app/synchousebook")), pagesAsked);
+}
+
+void tst_Cache::refusedNumbersAreSkippedAndCounted()
+{
+    // Written by hand: Qt's writer cannot produce 2^64 or 1e300 as the server can.
+    const QByteArray body = R"({"code":200,"message":"","data":{"housebook":[)"
+                            R"({"id":1,"room":2,"price":120.5,"cityid":510100,"companyid":7001},)"
+                            R"({"id":2,"room":1e300,"cityid":510100,"companyid":7001},)"
+                            R"({"id":3,"room":18446744073709551615,"cityid":510100,"companyid":7001},)"
+                            R"({"id":4,"floors":"-1e300","cityid":510100,"companyid":7001},)"
+                            R"({"id":5.5e300,"cityid":510100,"companyid":7001},)"
+                            R"({"room":3,"cityid":510100,"companyid":7001},)"
+                            R"({"id":7,"room":"两室","price":"面议","cityid":510100,"companyid":7001}],)"
+                            R"("lasttime":"2024/01/01 10:00:00","nextpage":false}})";
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    m_server.on(QStringLiteral("app/synchousebook"), FakeServer::raw(body));
+    HouseMessage_DataSqlTable o;
+    QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QCOMPARE(success.count(), 1);
+    QVERIFY(!o.lastHouseSyncFailed());
+    QCOMPARE(o.lastHouseSyncSkipped(), 5);
+    QSqlQuery q(o.database(BaseSqlObject::CompanyDB));
+    QVERIFY(q.exec(QStringLiteral("select id, room, typeof(room) from house order by id")));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    QCOMPARE(rows, (QStringList{QStringLiteral("1:2:integer"), QStringLiteral("7::text")}));
+}
+
+void tst_Cache::syncStoresEveryMemberType()
+{
+    // A record with every one of the columns filled, as the server writes it.
+    QJsonObject house;
+    QMap<QString, QString> expected; // column -> "typeof:value"
+    int i = 0;
+    for (const cacheschema::Column &c : cacheschema::houseColumns()) {
+        ++i;
+        if (c.key == QLatin1String("id")) {
+            house.insert(c.key, 42);
+            expected.insert(c.key, QStringLiteral("integer:42"));
+        } else if (c.type == QLatin1String("int")) {
+            // Numbers as numbers and as text, as servers print them.
+            if (i % 2) {
+                house.insert(c.key, i);
+                expected.insert(c.key, QStringLiteral("integer:%1").arg(i));
+            } else {
+                house.insert(c.key, QString::number(i));
+                expected.insert(c.key, QStringLiteral("integer:%1").arg(i));
+            }
+        } else if (c.type == QLatin1String("float")) {
+            house.insert(c.key, i + 0.25);
+            expected.insert(c.key, QStringLiteral("real:%1").arg(i + 0.25));
+        } else if (c.key == QLatin1String("createtime") || c.key == QLatin1String("lasttime") ||
+                   c.key == QLatin1String("followtime")) {
+            house.insert(c.key, QStringLiteral("2024/3/5 8:07"));
+            expected.insert(c.key, QStringLiteral("text:2024/03/05 08:07:00"));
+        } else if (i % 3 == 0) {
+            house.insert(c.key, QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")}}});
+            expected.insert(c.key, QStringLiteral("text:[{\"name\":\"张三\"}]"));
+        } else {
+            const QString text = QStringLiteral("值%1 'q' \"d\" \\ %_").arg(c.key);
+            house.insert(c.key, text);
+            expected.insert(c.key, QStringLiteral("text:") + text);
+        }
+    }
+    QCOMPARE(house.size(), 97);
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    m_server.on(QStringLiteral("app/synchousebook"),
+                FakeServer::envelope(QJsonObject{{QStringLiteral("housebook"), QJsonArray{house}},
+                                                 {QStringLiteral("lasttime"), QStringLiteral("2024/01/01 10:00:00")},
+                                                 {QStringLiteral("nextpage"), false}}));
+    HouseMessage_DataSqlTable o;
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QVERIFY(!o.lastHouseSyncFailed());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QSqlQuery q(o.database(BaseSqlObject::CompanyDB));
+        QVERIFY(q.exec(QStringLiteral("select typeof(%1), %1 from house where id = 42").arg(it.key())));
+        QVERIFY(q.next());
+        QCOMPARE(QStringLiteral("%1:%2").arg(q.value(0).toString(), q.value(1).toString()), it.value());
+    }
+    // The record class reads every member back with its own type.
+    const HouseMessage_DataSqlTable::HouseMessageData d = o.getHouse(42);
+    QCOMPARE(d.room, house.value(QStringLiteral("room")).toVariant().toInt());
+    QCOMPARE(d.price, house.value(QStringLiteral("price")).toDouble());
+    QCOMPARE(d.remark, expected.value(QStringLiteral("remark")).mid(5));
+}
+
+void tst_Cache::batchRaisesAtMostOneAlert()
+{
+    m_server.setDefault(FakeServer::envelope(QJsonValue(), 405, QStringLiteral("没有权限")));
+    AlertProbe probe;
+    BaseMessage_SqlTable o;
+    QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    QSignalSpy fail(CommonSignalTool::Instance(), &CommonSignalTool::reviceMsg);
+    const QList<int> kinds{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 22, 23, 24, 25, 26};
+    o.updataSqlData(kinds);
+    QVERIFY(all.wait(20000));
+    QTest::qWait(300);
+    QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("没有权限")});
+    QCOMPARE(success.count(), 0);
+    // Every refused request is still broadcast.
+    int broadcasts = 0;
+    for (const QList<QVariant> &a : fail) {
+        if (a.at(0).toString() == QLatin1String("request_fail"))
+            ++broadcasts;
+    }
+    QCOMPARE(broadcasts, kinds.size());
+    AlertProbe::closeAll();
+    m_server.setDefault(FakeServer::envelope(QJsonValue()));
+}
+
+void tst_Cache::failedWholeDatabaseEndsSync_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("login-lost envelope saved as the archive")
+        << QByteArray(R"({"code":400,"message":"请重新登录","data":null})");
+    QTest::newRow("broken archive") << QByteArray("PK\x03\x04 this is no archive at all", 34);
+}
+
+void tst_Cache::failedWholeDatabaseEndsSync()
+{
+    QFETCH(QByteArray, file);
+    SiblingLibrary::setApplicationDir(qEnvironmentVariable("KV_BIN_DIR"));
+    DataCenter::HttpHeadMap.insert(QStringLiteral("token"), QStringLiteral("t-42"));
+    m_server.on(QStringLiteral("hbook/checkhousedb"),
+                FakeServer::envelope(m_server.baseUrl() + QStringLiteral("hbook/housedb.zip?version=2&building=3")));
+    m_server.on(QStringLiteral("hbook/housedb.zip"), FakeServer::raw(file, 200, "application/zip"));
+    HouseMessage_DataSqlTable o;
+    const QString zip = QFileInfo(o.getDBAddress(BaseSqlObject::CompanyDB)).absolutePath() + QLatin1Char('/') +
+                        QFileInfo(o.getDBAddress(BaseSqlObject::CompanyDB)).completeBaseName() + QStringLiteral(".zip");
+    QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy finish(&o, &BaseSqlObject::loadDataFinish);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QCOMPARE(finish.count(), 1);
+    QCOMPARE(success.count(), 0);
+    QVERIFY(o.lastHouseSyncFailed());
+    QVERIFY(!DataCenter::refreshStateOfDB.normal);
+    QVERIFY(!QFile::exists(zip));
+    // The download carried the session like every other request.
+    QCOMPARE(m_server.requestsTo(QStringLiteral("hbook/housedb.zip")).value(0).header(QStringLiteral("token")),
+             QStringLiteral("t-42"));
+
+    // The next sync works.
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    m_server.on(QStringLiteral("app/synchousebook"),
+                FakeServer::envelope(page({1}, QStringLiteral("2024/01/01 10:00:00"), false)));
+    HouseMessage_DataSqlTable next;
+    QSignalSpy nextAll(&next, &BaseSqlObject::allLoadFinish);
+    next.updataSqlData(1);
+    QVERIFY(nextAll.wait(10000));
+    QVERIFY(!next.lastHouseSyncFailed());
+    QCOMPARE(houseCount(next), 1);
+    SiblingLibrary::setApplicationDir(QString());
+}
+
+void tst_Cache::wholeDatabaseFromPlatformServer()
+{
+    PlatformServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    QVERIFY(DemoSession::login(server.baseUrl()));
+    SiblingLibrary::setApplicationDir(qEnvironmentVariable("KV_BIN_DIR"));
+    DataCenter::CurrentWindow = QStringLiteral("Main");
+    DataCenter::refreshStateOfDB = RefreshStateOfDB();
+    HouseMessage_DataSqlTable o;
+    const QString dbPath = o.getDBAddress(BaseSqlObject::CompanyDB);
+    o.removeAllConnect();
+    for (const char *suffix : {"", "-wal", "-shm", ".zip"})
+        QFile::remove(dbPath + QString::fromLatin1(suffix));
+    // A client holding an older build of the house database gets it whole.
+    {
+        CompanySQLConfig_DataSqltable cfg;
+        cfg.setValue(QStringLiteral("version"), QStringLiteral("0"));
+    }
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    QSignalSpy finish(&o, &BaseSqlObject::loadDataFinish);
+    QSignalSpy progress(&o, &BaseSqlObject::downloadDBProcess);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(120000));
+    QVERIFY(progress.count() > 0);
+    QVERIFY(!o.lastHouseSyncFailed());
+    QVERIFY(!DataCenter::refreshStateOfDB.normal);
+    const QString zip = QFileInfo(dbPath).absolutePath() + QLatin1Char('/') + QFileInfo(dbPath).completeBaseName() +
+                        QStringLiteral(".zip");
+    QVERIFY(!QFile::exists(zip));
+    QVERIFY(houseCount(o) > 1000);
+    QSqlQuery q(o.database(BaseSqlObject::CompanyDB));
+    QVERIFY(q.exec(
+        QStringLiteral("select count(*) from sqlite_master where type='index' and name='house_top_createtime'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    q.finish();
+    CompanySQLConfig_DataSqltable cfg;
+    QVERIFY(cfg.getData().value(QStringLiteral("version")).toString() != QLatin1String("0"));
+    // The house book reads what came down.
+    HouseMessage_DataSqlTable::Query all2;
+    all2.cityId = DataCenter::CityID;
+    all2.companyId = DataCenter::CompanyID;
+    QVERIFY(o.getSearchListCount(all2) > 0);
+    o.removeAllConnect();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(dbPath + QString::fromLatin1(suffix));
+    SiblingLibrary::setApplicationDir(QString());
 }
 
 // ---- user readers ----
@@ -593,26 +925,39 @@ static QJsonArray demoTree()
 {
     // 10 (mine) > 11 > 12; 20 elsewhere.
     return QJsonArray{QJsonObject{
-        {QStringLiteral("dept_id"), 10}, {QStringLiteral("dept_name"), QStringLiteral("一店")}, {QStringLiteral("selected"), true},
+        {QStringLiteral("dept_id"), 10},
+        {QStringLiteral("dept_name"), QStringLiteral("一店")},
+        {QStringLiteral("selected"), true},
         {QStringLiteral("with_down"), true},
-        {QStringLiteral("sons"), QJsonArray{QJsonObject{{QStringLiteral("dept_id"), 11}, {QStringLiteral("dept_name"), QStringLiteral("一组")},
-                                                        {QStringLiteral("sons"), QJsonArray{QJsonObject{{QStringLiteral("dept_id"), 12},
-                                                                                                        {QStringLiteral("dept_name"), QStringLiteral("一班")}}}}}}}}};
+        {QStringLiteral("sons"),
+         QJsonArray{QJsonObject{{QStringLiteral("dept_id"), 11},
+                                {QStringLiteral("dept_name"), QStringLiteral("一组")},
+                                {QStringLiteral("sons"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("dept_id"), 12},
+                                                        {QStringLiteral("dept_name"), QStringLiteral("一班")}}}}}}}}};
 }
 
 void tst_Cache::userReaders()
 {
-    storeUser(QJsonObject{{QStringLiteral("ismanager"), 0}, {QStringLiteral("companyname"), QStringLiteral("安居示范")},
-                          {QStringLiteral("lng"), QStringLiteral("104.06")}, {QStringLiteral("lat"), QStringLiteral("30.57")},
-                          {QStringLiteral("cityid"), 510100}},
-              QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
-                                     {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("selected"), true},
-                                                                                        {QStringLiteral("range"), 4}, {QStringLiteral("sons"), QStringLiteral("店长,置业顾问")}},
-                                                                            QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("selected"), false}},
-                                                                            QJsonObject{{QStringLiteral("id"), 170}, {QStringLiteral("selected"), true}}}}},
-                         QJsonObject{{QStringLiteral("id"), 2},
-                                     {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("selected"), true}}}}}},
-              demoTree());
+    storeUser(
+        QJsonObject{{QStringLiteral("ismanager"), 0},
+                    {QStringLiteral("companyname"), QStringLiteral("安居示范")},
+                    {QStringLiteral("lng"), QStringLiteral("104.06")},
+                    {QStringLiteral("lat"), QStringLiteral("30.57")},
+                    {QStringLiteral("cityid"), 510100}},
+        QJsonArray{
+            QJsonObject{{QStringLiteral("id"), 1},
+                        {QStringLiteral("content"),
+                         QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                                {QStringLiteral("selected"), true},
+                                                {QStringLiteral("range"), 4},
+                                                {QStringLiteral("sons"), QStringLiteral("店长,置业顾问")}},
+                                    QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("selected"), false}},
+                                    QJsonObject{{QStringLiteral("id"), 170}, {QStringLiteral("selected"), true}}}}},
+            QJsonObject{{QStringLiteral("id"), 2},
+                        {QStringLiteral("content"),
+                         QJsonArray{QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("selected"), true}}}}}},
+        demoTree());
     UserMessage_DataSqlTable u;
     QVERIFY(!u.isManager());
     QCOMPARE(u.initValue(QStringLiteral("cityid")), QStringLiteral("510100"));
@@ -647,9 +992,10 @@ void tst_Cache::permissionRanges_data()
     QTest::newRow("0 whole company") << 0 << "[]" << int(UserPermissionRecord::RangeWholeCompany) << QList<int>{};
     QTest::newRow("2 oneself") << 2 << "[]" << int(UserPermissionRecord::RangeSelf) << QList<int>{};
     QTest::newRow("6 own department") << 6 << "[]" << int(UserPermissionRecord::RangeDepartments) << QList<int>{10};
-    QTest::newRow("4 own and below") << 4 << "[]" << int(UserPermissionRecord::RangeDepartments) << QList<int>{10, 11, 12};
-    QTest::newRow("5 chosen") << 5 << R"([{"dept_id":20,"dept_name":"二店"}])" << int(UserPermissionRecord::RangeDepartments)
-                              << QList<int>{20};
+    QTest::newRow("4 own and below") << 4 << "[]" << int(UserPermissionRecord::RangeDepartments)
+                                     << QList<int>{10, 11, 12};
+    QTest::newRow("5 chosen") << 5 << R"([{"dept_id":20,"dept_name":"二店"}])"
+                              << int(UserPermissionRecord::RangeDepartments) << QList<int>{20};
     QTest::newRow("5 chosen with those below") << 5 << R"([{"dept_id":11,"dept_name":"一组","with_down":true}])"
                                                << int(UserPermissionRecord::RangeDepartments) << QList<int>{11, 12};
 }
@@ -661,10 +1007,12 @@ void tst_Cache::permissionRanges()
     QFETCH(int, kind);
     QFETCH(QList<int>, ids);
     storeUser(QJsonObject{{QStringLiteral("ismanager"), false}},
-              QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
-                                     {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("selected"), true},
-                                                                                        {QStringLiteral("range"), range},
-                                                                                        {QStringLiteral("bumens"), bumens}}}}}},
+              QJsonArray{QJsonObject{
+                  {QStringLiteral("id"), 1},
+                  {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                                                     {QStringLiteral("selected"), true},
+                                                                     {QStringLiteral("range"), range},
+                                                                     {QStringLiteral("bumens"), bumens}}}}}},
               demoTree());
     UserMessage_DataSqlTable u;
     const UserPermissionRecord r = u.permission(1);

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
+
 using House = HouseMessage_DataSqlTable::HouseMessageData;
 using Query = HouseMessage_DataSqlTable::Query;
 
@@ -41,6 +43,9 @@ private slots:
     void hostileTextIsInert_data();
     void hostileTextIsInert();
     void badNumbersGiveNothing();
+    void communitySearch_data();
+    void communitySearch();
+    void hugePageIsNoFirstPage();
     void updateAndDelete();
     void workerQueryLeavesGuiThreadFree();
 
@@ -144,13 +149,15 @@ void tst_HouseQuery::endDateCoversWholeDay()
     QCOMPARE(got, (QList<int>{4, 8, 32}));
     QCOMPARE(t.getHouse(8).createtime, QStringLiteral("2024/03/05 18:00:00"));
     QCOMPARE(HouseMessage_DataSqlTable::rangeEnd(QStringLiteral("2024/3/5")), QStringLiteral("2024/03/05 23:59:59"));
-    QCOMPARE(HouseMessage_DataSqlTable::rangeEnd(QStringLiteral("2024/03/05 12:00:00")), QStringLiteral("2024/03/05 12:00:00"));
+    QCOMPARE(HouseMessage_DataSqlTable::rangeEnd(QStringLiteral("2024/03/05 12:00:00")),
+             QStringLiteral("2024/03/05 12:00:00"));
 }
 
 void tst_HouseQuery::storedTwiceKeepsLaterVersion()
 {
     HouseMessage_DataSqlTable t;
-    QVERIFY(t.storeHouse(demoHouse(3, QJsonObject{{QStringLiteral("price"), 999.0}, {QStringLiteral("remark"), QStringLiteral("新版")}})));
+    QVERIFY(t.storeHouse(demoHouse(
+        3, QJsonObject{{QStringLiteral("price"), 999.0}, {QStringLiteral("remark"), QStringLiteral("新版")}})));
     // Members missing from the later version are empty, not left over.
     QVERIFY(t.storeHouse(QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("price"), 555.5}}));
     const House h = t.getHouse(3);
@@ -183,30 +190,50 @@ void tst_HouseQuery::storedValuesFollowColumnTypes_data()
     surrogates.append(QChar(0xD800)); // lone high surrogate
     surrogates.append(QStringLiteral("a"));
     surrogates.append(QString::fromUtf8("\xF0\x9F\x98\x80")); // a pair
-    surrogates.append(QChar(0xDC00)); // lone low surrogate
+    surrogates.append(QChar(0xDC00));                         // lone low surrogate
 
-    QTest::newRow("int") << "room" << QJsonValue(3) << "integer" << "3";
-    QTest::newRow("int from fraction") << "room" << QJsonValue(3.7) << "integer" << "3";
-    QTest::newRow("int from text") << "room" << QJsonValue(QStringLiteral(" 42 ")) << "integer" << "42";
-    QTest::newRow("int from bool") << "room" << QJsonValue(true) << "integer" << "1";
-    QTest::newRow("int from words") << "room" << QJsonValue(QStringLiteral("两室")) << "text" << "";
-    QTest::newRow("int null") << "room" << QJsonValue(QJsonValue::Null) << "text" << "";
-    QTest::newRow("int from list") << "room" << QJsonValue(QJsonArray{2}) << "text" << "";
-    QTest::newRow("big int") << "aboutid" << QJsonValue(qint64(1) << 40) << "integer" << "1099511627776";
-    QTest::newRow("float") << "price" << QJsonValue(12.5) << "real" << "12.5";
-    QTest::newRow("float from int") << "price" << QJsonValue(7) << "real" << "7";
-    QTest::newRow("float from text") << "price" << QJsonValue(QStringLiteral("88.25")) << "real" << "88.25";
-    QTest::newRow("float from words") << "price" << QJsonValue(QStringLiteral("面议")) << "text" << "";
-    QTest::newRow("text") << "remark" << QJsonValue(QStringLiteral("南北通透 'x' \"y\"")) << "text" << "南北通透 'x' \"y\"";
-    QTest::newRow("text surrogates as UTF-8 does") << "remark" << QJsonValue(surrogates) << "text"
-                                                   << QString::fromUtf8(surrogates.toUtf8());
-    QTest::newRow("text from int") << "remark" << QJsonValue(12) << "text" << "12";
-    QTest::newRow("text from fraction") << "remark" << QJsonValue(2.5) << "text" << "2.5";
-    QTest::newRow("text from bool") << "remark" << QJsonValue(false) << "text" << "false";
-    QTest::newRow("text from object") << "lururen" << QJsonValue(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")}})
-                                      << "text" << "{\"name\":\"张三\"}";
-    QTest::newRow("text from list") << "photo" << QJsonValue(QJsonArray{QStringLiteral("a.jpg"), 2}) << "text" << "[\"a.jpg\",2]";
-    QTest::newRow("empty text") << "remark" << QJsonValue(QString()) << "text" << "";
+    QTest::newRow("int") << "room" << QJsonValue(3) << "integer"
+                         << "3";
+    QTest::newRow("int from fraction") << "room" << QJsonValue(3.7) << "integer"
+                                       << "3";
+    QTest::newRow("int from text") << "room" << QJsonValue(QStringLiteral(" 42 ")) << "integer"
+                                   << "42";
+    QTest::newRow("int from bool") << "room" << QJsonValue(true) << "integer"
+                                   << "1";
+    QTest::newRow("int from words") << "room" << QJsonValue(QStringLiteral("两室")) << "text"
+                                    << "";
+    QTest::newRow("int null") << "room" << QJsonValue(QJsonValue::Null) << "text"
+                              << "";
+    QTest::newRow("int from list") << "room" << QJsonValue(QJsonArray{2}) << "text"
+                                   << "";
+    QTest::newRow("big int") << "aboutid" << QJsonValue(qint64(1) << 40) << "integer"
+                             << "1099511627776";
+    QTest::newRow("float") << "price" << QJsonValue(12.5) << "real"
+                           << "12.5";
+    QTest::newRow("float from int") << "price" << QJsonValue(7) << "real"
+                                    << "7";
+    QTest::newRow("float from text") << "price" << QJsonValue(QStringLiteral("88.25")) << "real"
+                                     << "88.25";
+    QTest::newRow("float from words") << "price" << QJsonValue(QStringLiteral("面议")) << "text"
+                                      << "";
+    QTest::newRow("text") << "remark" << QJsonValue(QStringLiteral("南北通透 'x' \"y\"")) << "text"
+                          << "南北通透 'x' \"y\"";
+    QTest::newRow("text surrogates as UTF-8 does")
+        << "remark" << QJsonValue(surrogates) << "text" << QString::fromUtf8(surrogates.toUtf8());
+    QTest::newRow("text from int") << "remark" << QJsonValue(12) << "text"
+                                   << "12";
+    QTest::newRow("text from fraction") << "remark" << QJsonValue(2.5) << "text"
+                                        << "2.5";
+    QTest::newRow("text from bool") << "remark" << QJsonValue(false) << "text"
+                                    << "false";
+    QTest::newRow("text from object") << "lururen"
+                                      << QJsonValue(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")}})
+                                      << "text"
+                                      << "{\"name\":\"张三\"}";
+    QTest::newRow("text from list") << "photo" << QJsonValue(QJsonArray{QStringLiteral("a.jpg"), 2}) << "text"
+                                    << "[\"a.jpg\",2]";
+    QTest::newRow("empty text") << "remark" << QJsonValue(QString()) << "text"
+                                << "";
     QTest::newRow("time as stored") << "createtime" << QJsonValue(QStringLiteral("2024/03/05 08:07:09")) << "text"
                                     << "2024/03/05 08:07:09";
     QTest::newRow("time short form") << "createtime" << QJsonValue(QStringLiteral("2024-3-5 8:07")) << "text"
@@ -215,7 +242,8 @@ void tst_HouseQuery::storedValuesFollowColumnTypes_data()
                                       << "2024/12/31 23:59:59";
     QTest::newRow("no time kept") << "lasttime" << QJsonValue(QStringLiteral("2024/02/30 10:00")) << "text"
                                   << "2024/02/30 10:00";
-    QTest::newRow("time from number") << "lasttime" << QJsonValue(20240305) << "text" << "20240305";
+    QTest::newRow("time from number") << "lasttime" << QJsonValue(20240305) << "text"
+                                      << "20240305";
 }
 
 void tst_HouseQuery::storedValuesFollowColumnTypes()
@@ -226,7 +254,8 @@ void tst_HouseQuery::storedValuesFollowColumnTypes()
     QFETCH(QString, text);
     HouseMessage_DataSqlTable t;
     // A record of the same members before it, and members the table lacks.
-    QJsonObject before = demoHouse(100, QJsonObject{{column, QStringLiteral("1")}, {QStringLiteral("nosuchcolumn"), 1}});
+    QJsonObject before =
+        demoHouse(100, QJsonObject{{column, QStringLiteral("1")}, {QStringLiteral("nosuchcolumn"), 1}});
     QJsonObject record = demoHouse(101, QJsonObject{{column, value}, {QStringLiteral("nosuchcolumn"), 2}});
     QVERIFY(t.storeHouses(QJsonArray{before, record}));
     QCOMPARE(storedValue(t, column, 101), qMakePair(type, text));
@@ -257,8 +286,10 @@ void tst_HouseQuery::recordsOfDifferentShapes()
     }
     // A record with no usable id is left out; the rest still land.
     list.insert(5, QJsonObject{{QStringLiteral("remark"), QStringLiteral("no id")}});
-    list.insert(7, QJsonObject{{QStringLiteral("id"), QStringLiteral("x9")}, {QStringLiteral("remark"), QStringLiteral("bad id")}});
-    list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("212")}, {QStringLiteral("remark"), QStringLiteral("r212")}});
+    list.insert(7, QJsonObject{{QStringLiteral("id"), QStringLiteral("x9")},
+                               {QStringLiteral("remark"), QStringLiteral("bad id")}});
+    list.append(
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("212")}, {QStringLiteral("remark"), QStringLiteral("r212")}});
     QVERIFY(t.storeHouses(list));
     for (int id = 200; id <= 212; ++id) {
         const House h = t.getHouse(id);
@@ -388,7 +419,8 @@ void tst_HouseQuery::hostileTextIsInert()
         q.filter = QStringLiteral("[{\"id\":%1,\"content\":%2}]").arg(id).arg(quoted);
         const int n = t.getHouseListCount(q);
         // Only the one contact that holds these characters literally may match.
-        QVERIFY2(n == 0 || (id == 8 && (text == "'" || text == "%")), qPrintable(QStringLiteral("filter %1 gave %2").arg(id).arg(n)));
+        QVERIFY2(n == 0 || (id == 8 && (text == "'" || text == "%")),
+                 qPrintable(QStringLiteral("filter %1 gave %2").arg(id).arg(n)));
         QCOMPARE(t.getHouseList(q).size(), n);
     }
     for (int id : {2, 3, 32, 40}) { // lists of text
@@ -401,12 +433,15 @@ void tst_HouseQuery::hostileTextIsInert()
     q.userPhone = text;
     q.userName = text;
     q.listKind = 1;
-    q.permissions = {QVariantMap{{QStringLiteral("kind"), QStringLiteral("newstate")}, {QStringLiteral("states"), QVariantList{text}}},
-                     QVariantMap{{QStringLiteral("kind"), QStringLiteral("district")}, {QStringLiteral("districts"), QVariantList{text}}}};
+    q.permissions = {QVariantMap{{QStringLiteral("kind"), QStringLiteral("newstate")},
+                                 {QStringLiteral("states"), QVariantList{text}}},
+                     QVariantMap{{QStringLiteral("kind"), QStringLiteral("district")},
+                                 {QStringLiteral("districts"), QVariantList{text}}}};
     QCOMPARE(t.getHouseListCount(q), 0);
 
     CommunityMessage_DataSqlTable c;
-    QVERIFY(c.storeCommunities(QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("阳光花园")},
+    QVERIFY(c.storeCommunities(QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                                      {QStringLiteral("name"), QStringLiteral("阳光花园")},
                                                       {QStringLiteral("cityid"), 510100}}}));
     CommunityMessage_DataSqlTable::Search s;
     s.text = text;
@@ -431,11 +466,11 @@ void tst_HouseQuery::hostileTextIsInert()
 void tst_HouseQuery::badNumbersGiveNothing()
 {
     HouseMessage_DataSqlTable t;
-    for (const QString &f : {QStringLiteral(R"([{"id":10,"content":"2 or 1=1"}])"),
-                             QStringLiteral(R"([{"id":25,"content":{"min":"1; delete from house"}}])"),
-                             QStringLiteral(R"([{"id":7,"content":["1) or (1=1"]}])"),
-                             QStringLiteral(R"([{"id":43,"content":{"role":"lururen) or (1"}}])"),
-                             QStringLiteral("not json")}) {
+    for (const QString &f :
+         {QStringLiteral(R"([{"id":10,"content":"2 or 1=1"}])"),
+          QStringLiteral(R"([{"id":25,"content":{"min":"1; delete from house"}}])"),
+          QStringLiteral(R"([{"id":7,"content":["1) or (1=1"]}])"),
+          QStringLiteral(R"([{"id":43,"content":{"role":"lururen) or (1"}}])"), QStringLiteral("not json")}) {
         Query q = baseQuery();
         q.filter = f;
         QCOMPARE(t.getHouseListCount(q), 0);
@@ -448,10 +483,85 @@ void tst_HouseQuery::badNumbersGiveNothing()
     QCOMPARE(t.getHouseListCount(baseQuery()), 37);
 }
 
+void tst_HouseQuery::communitySearch_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<qint64>>("ids"); // order by id desc
+    QTest::newRow("name contains") << "name"
+                                   << "阳光" << QList<qint64>{1};
+    QTest::newRow("name percent is text") << "name"
+                                          << "%" << QList<qint64>{2};
+    QTest::newRow("name underscore is text") << "name"
+                                             << "_" << QList<qint64>{};
+    QTest::newRow("address underscore is text") << "address"
+                                                << "_" << QList<qint64>{2};
+    QTest::newRow("pinyin percent") << "pinyin"
+                                    << "%" << QList<qint64>{};
+    QTest::newRow("pinyin contains") << "pinyin"
+                                     << "jx" << QList<qint64>{3};
+    QTest::newRow("price from 9500, as numbers") << "priceMin"
+                                                 << "9500" << QList<qint64>{3, 2};
+    QTest::newRow("price up to 9500") << "priceMax"
+                                      << "9500" << QList<qint64>{1};
+    QTest::newRow("price up to 10000") << "priceMax"
+                                       << "10000" << QList<qint64>{2, 1};
+}
+
+void tst_HouseQuery::communitySearch()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QList<qint64>, ids);
+    CommunityMessage_DataSqlTable c;
+    auto community = [](int id, const char *name, const char *address, const char *pinyin, const char *price) {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("address"), QString::fromUtf8(address)},
+                           {QStringLiteral("pinyin"), QString::fromUtf8(pinyin)},
+                           {QStringLiteral("price"), QString::fromUtf8(price)},
+                           {QStringLiteral("cityid"), 510100}};
+    };
+    QVERIFY(c.storeCommunities(QJsonArray{community(1, "阳光花园", "人民路1号", "yghy", "9000"),
+                                          community(2, "100%小区", "a_b路", "bfb", "10000"),
+                                          community(3, "锦绣家园", "天府大道", "jxjy", "12000")}));
+    CommunityMessage_DataSqlTable::Search s;
+    s.cityId = QStringLiteral("510100");
+    if (field == QLatin1String("name"))
+        s.name = value;
+    else if (field == QLatin1String("address"))
+        s.address = value;
+    else if (field == QLatin1String("pinyin"))
+        s.pinyin = value;
+    else if (field == QLatin1String("priceMin"))
+        s.priceMin = value;
+    else if (field == QLatin1String("priceMax"))
+        s.priceMax = value;
+    QList<qint64> got;
+    for (const QVariantMap &m : c.search(s))
+        got << m.value(QStringLiteral("id")).toLongLong();
+    QCOMPARE(got, ids);
+}
+
+void tst_HouseQuery::hugePageIsNoFirstPage()
+{
+    HouseMessage_DataSqlTable t;
+    Query q = baseQuery();
+    q.pageSize = 20;
+    q.page = 0;
+    QVERIFY(!t.getHouseList(q).isEmpty());
+    // page * size beyond an int must not wrap round to some early page.
+    for (int page : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() / 20 + 1, 1 << 27}) {
+        q.page = page;
+        QVERIFY2(t.getHouseList(q).isEmpty(), qPrintable(QString::number(page)));
+    }
+}
+
 void tst_HouseQuery::updateAndDelete()
 {
     HouseMessage_DataSqlTable t;
-    QVERIFY(t.updateHouse(4, QVariantMap{{QStringLiteral("price"), 1.5}, {QStringLiteral("remark"), QStringLiteral("改'了")}}));
+    QVERIFY(t.updateHouse(
+        4, QVariantMap{{QStringLiteral("price"), 1.5}, {QStringLiteral("remark"), QStringLiteral("改'了")}}));
     QCOMPARE(t.getHouse(4).remark, QStringLiteral("改'了"));
     QVERIFY(!t.updateHouse(4, QVariantMap{{QStringLiteral("price=0,remark"), 1}})); // not a column
     QVERIFY(t.deleteHouses({4, 5}));
