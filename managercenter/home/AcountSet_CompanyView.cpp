@@ -310,8 +310,7 @@ void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &al
         if (photos.size() > shown) {
             more->installEventFilter(this);
             more->setProperty("openAt", shown);
-            m_morePhotos.insert(more, photos);
-            connect(more, &QObject::destroyed, this, [this, more] { m_morePhotos.remove(more); });
+            more->setProperty("photos", photos);
         }
     }
     layout->addWidget(grid);
@@ -320,8 +319,8 @@ void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &al
 
 bool AcountSet_CompanyView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && m_morePhotos.contains(watched)) {
-        openViewer(m_morePhotos.value(watched), watched->property("openAt").toInt());
+    if (event->type() == QEvent::MouseButtonPress && watched->property("photos").isValid()) {
+        openViewer(watched->property("photos").toStringList(), watched->property("openAt").toInt());
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonValue>
 #include <QStringList>
 #include <QVariantMap>
@@ -73,5 +72,4 @@ private:
     QStringList m_qualification;
     int m_state = -1;
     int m_loadSerial = 0;
-    QHash<QObject *, QStringList> m_morePhotos;
 };
