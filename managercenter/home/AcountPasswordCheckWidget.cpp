@@ -11,6 +11,12 @@ AcountPasswordCheckWidget::AcountPasswordCheckWidget(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
+    // The text colour comes from the palette, not the style sheet: a style
+    // sheet colour would paint the placeholder in it too.
+    QPalette pal = ui->lineEdit_password->palette();
+    pal.setColor(QPalette::Text, QColor(60, 60, 60));
+    pal.setColor(QPalette::PlaceholderText, QColor(170, 170, 170));
+    ui->lineEdit_password->setPalette(pal);
     connect(ui->pushButton_sure, &QPushButton::clicked, this, &AcountPasswordCheckWidget::submitData);
     connect(ui->lineEdit_password, &QLineEdit::returnPressed, this, &AcountPasswordCheckWidget::submitData);
 }
@@ -36,7 +42,8 @@ void AcountPasswordCheckWidget::submitData()
     NetRequestObjecet *request = PageRequest::create(
         this,
         [this](const QJsonValue &v) {
-            const bool ok = v.isBool() ? v.toBool() : (v.isDouble() ? v.toInt() != 0 : v.toString() == QLatin1String("true"));
+            const bool ok =
+                v.isBool() ? v.toBool() : (v.isDouble() ? v.toInt() != 0 : v.toString() == QLatin1String("true"));
             if (ok) {
                 emit checkSuccess();
             } else {

@@ -2,15 +2,20 @@
 #include "ui_AcountSet_CompanyView.h"
 
 #include "Base_URL.h"
+#include "CheckedNumber.h"
 #include "CommonAddWidget.h"
 #include "DataCenter.h"
 #include "EditManagerMessageWidget.h"
 #include "ImageShowLabel.h"
+#include "LoadErrorView.h"
 #include "NetRequestObjecet.h"
+#include "OmitLabel.h"
 #include "PageRequest.h"
 #include "PhotoShowWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -62,10 +67,14 @@ AcountSet_CompanyView::~AcountSet_CompanyView()
 QString AcountSet_CompanyView::stateText(int state)
 {
     switch (state) {
-    case 1: return QStringLiteral("待审核");
-    case 2: return QStringLiteral("已认证");
-    case 3: return QStringLiteral("被驳回");
-    default: return QStringLiteral("未认证");
+    case 1:
+        return QStringLiteral("待审核");
+    case 2:
+        return QStringLiteral("已认证");
+    case 3:
+        return QStringLiteral("被驳回");
+    default:
+        return QStringLiteral("未认证");
     }
 }
 
@@ -73,12 +82,21 @@ QString AcountSet_CompanyView::stateStyle(int state)
 {
     QString colour;
     switch (state) {
-    case 1: colour = QStringLiteral("rgb(229,153,0)"); break;
-    case 2: colour = QStringLiteral("rgb(0,152,0)"); break;
-    case 3: colour = QStringLiteral("rgb(255,0,0)"); break;
-    default: colour = QStringLiteral("rgb(80,80,80)"); break;
+    case 1:
+        colour = QStringLiteral("rgb(229,153,0)");
+        break;
+    case 2:
+        colour = QStringLiteral("rgb(0,152,0)");
+        break;
+    case 3:
+        colour = QStringLiteral("rgb(255,0,0)");
+        break;
+    default:
+        colour = QStringLiteral("rgb(80,80,80)");
+        break;
     }
-    return QStringLiteral("font: 11px \"微软雅黑\";color:%1;border:1px solid %1;border-radius:3px;padding:0px 4px;").arg(colour);
+    return QStringLiteral("font: 11px \"微软雅黑\";color:%1;border:1px solid %1;border-radius:3px;padding:0px 4px;")
+        .arg(colour);
 }
 
 QString AcountSet_CompanyView::valueText(const QVariant &value)
@@ -90,12 +108,28 @@ QString AcountSet_CompanyView::valueText(const QVariant &value)
     return value.toString();
 }
 
+QStringList AcountSet_CompanyView::webPhotos(const QStringList &photos, int *refused)
+{
+    QStringList out;
+    int bad = 0;
+    for (const QString &p : photos) {
+        if (ImageShowLabel::isWebLocation(p))
+            out << p;
+        else
+            ++bad;
+    }
+    if (refused)
+        *refused = bad;
+    return out;
+}
+
 QStringList AcountSet_CompanyView::photoList(const QVariant &value)
 {
     QStringList out;
     if (value.type() == QVariant::List) {
         for (const QVariant &v : value.toList()) {
-            const QString s = v.type() == QVariant::Map ? v.toMap().value(QStringLiteral("url")).toString() : v.toString();
+            const QString s =
+                v.type() == QVariant::Map ? v.toMap().value(QStringLiteral("url")).toString() : v.toString();
             if (!s.trimmed().isEmpty())
                 out << s.trimmed();
         }
@@ -139,17 +173,49 @@ QString AcountSet_CompanyView::reasonText() const
 
 void AcountSet_CompanyView::download_companyData()
 {
-    PageRequest::create(this, &AcountSet_CompanyView::deal_companyData, PageRequest::dark(this))
-        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+    const int serial = ++m_loadSerial;
+    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this));
+    connect(request, &NetRequestObjecet::loadSuccess, this, [this, serial](const QJsonValue &v) {
+        if (serial == m_loadSerial)
+            deal_companyData(v);
+    });
+    connect(request, &NetRequestObjecet::loadFail, this, [this, serial](int code, const QString &message) {
+        // A refresh that fails keeps the record shown; without one the
+        // empty captions would pass for the company's data.
+        if (serial == m_loadSerial && m_companyData.isEmpty())
+            showLoadError(LoadErrorView::messageFor(code, message));
+    });
+    request->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void AcountSet_CompanyView::showLoadError(const QString &message)
+{
+    LoadErrorView *error = LoadErrorView::showOver(this, message);
+    connect(error, &LoadErrorView::reload, this, &AcountSet_CompanyView::download_companyData, Qt::UniqueConnection);
+    connect(error, &LoadErrorView::reload, this, &AcountSet_CompanyView::downloadCompanyHeyan, Qt::UniqueConnection);
+}
+
+QString AcountSet_CompanyView::loadErrorText() const
+{
+    LoadErrorView *error = LoadErrorView::find(const_cast<AcountSet_CompanyView *>(this));
+    return error && !error->isHidden() ? error->message() : QString();
 }
 
 void AcountSet_CompanyView::deal_companyData(QJsonValue resultValue)
 {
-    if (!resultValue.isObject())
+    if (!resultValue.isObject() || resultValue.toObject().isEmpty()) {
+        if (m_companyData.isEmpty())
+            showLoadError(LoadErrorView::badDataText());
         return;
+    }
+    LoadErrorView::hideOver(this);
     m_companyData = resultValue.toObject().toVariantMap();
-    for (const Caption &c : kCaptions)
-        (ui->*(c.label))->setText(QString::fromUtf8(c.text).arg(valueText(m_companyData.value(QLatin1String(c.key)))));
+    for (const Caption &c : kCaptions) {
+        const QString value = valueText(m_companyData.value(QLatin1String(c.key)));
+        QLabel *label = ui->*(c.label);
+        label->setText(QString::fromUtf8(c.text).arg(OmitLabel::cut(value, kCaptionLength)));
+        label->setToolTip(value.size() > kCaptionLength ? OmitLabel::cut(value, 4000) : QString());
+    }
     m_licence = photoList(m_companyData.value(QStringLiteral("yingyezhizhaotu")));
     m_qualification = photoList(m_companyData.value(QStringLiteral("zizhitu")));
     showPhotos();
@@ -168,13 +234,16 @@ void AcountSet_CompanyView::dealCompanyHeyanData(QJsonValue value)
     if (!value.isObject())
         return;
     const QJsonObject o = value.toObject();
-    const QJsonValue s = o.value(QStringLiteral("state"));
-    m_state = s.isString() ? s.toString().toInt() : s.toInt();
+    m_state = checked::intOr(o.value(QStringLiteral("state")), 0);
+    if (m_state < 0 || m_state > 3)
+        m_state = 0;
     ui->label_state->setText(stateText(m_state));
     ui->label_state->setStyleSheet(stateStyle(m_state));
     ui->label_state->show();
     if (m_state == 3) {
-        ui->label_reason->setText(QStringLiteral("驳回原因：%1").arg(o.value(QStringLiteral("cause")).toString()));
+        ui->label_reason->setText(
+            QStringLiteral("驳回原因：%1")
+                .arg(OmitLabel::cut(o.value(QStringLiteral("cause")).toString(), kCaptionLength)));
         ui->label_reason->show();
     } else {
         ui->label_reason->hide();
@@ -187,29 +256,74 @@ void AcountSet_CompanyView::showPhotos()
     fillStrip(ui->widget_qualification_layout, m_qualification);
 }
 
-void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &photos)
+void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &all)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
+    int refused = 0;
+    const QStringList photos = webPhotos(all, &refused);
+    QWidget *strip = layout->parentWidget();
     if (photos.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("暂无"), layout->parentWidget());
+        auto *none = new QLabel(refused ? QStringLiteral("图片地址无效") : QStringLiteral("暂无"), strip);
+        none->setObjectName(QStringLiteral("label_nophoto"));
         none->setStyleSheet(QStringLiteral("color: rgb(160, 160, 160);"));
         layout->addWidget(none);
+        layout->addStretch();
+        return;
     }
-    for (int i = 0; i < photos.size(); ++i) {
-        auto *thumb = new ImageShowLabel(layout->parentWidget());
+    // Rows of thumbnails, at most kMaxShownPhotos of them; the viewer still
+    // walks through every photo.
+    auto *grid = new QWidget(strip);
+    grid->setObjectName(QStringLiteral("photo_grid"));
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(10);
+    const int shown = qMin(photos.size(), kMaxShownPhotos);
+    for (int i = 0; i < shown; ++i) {
+        auto *thumb = new ImageShowLabel(grid);
         thumb->setFixedSize(128, 90);
         thumb->setMode(1);
+        thumb->setLazy(true);
         thumb->setCursor(Qt::PointingHandCursor);
-        thumb->setStyleSheet(QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
-        thumb->loadPicture(photos.at(i));
+        thumb->setStyleSheet(
+            QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
+        thumb->loadUrl(photos.at(i));
         connect(thumb, &ImageShowLabel::clickLabel, this, [this, photos, i] { openViewer(photos, i); });
-        layout->addWidget(thumb);
+        cells->addWidget(thumb, i / kPhotosPerRow, i % kPhotosPerRow);
     }
+    const int hidden = photos.size() - shown + refused;
+    if (photos.size() > shown || refused) {
+        QStringList parts;
+        if (photos.size() > shown)
+            parts << QStringLiteral("还有%1张").arg(photos.size() - shown);
+        if (refused)
+            parts << QStringLiteral("%1张图片地址无效").arg(refused);
+        auto *more = new QLabel(parts.join(QStringLiteral("，")), grid);
+        more->setObjectName(QStringLiteral("label_more_photos"));
+        more->setStyleSheet(QStringLiteral("color: rgb(12, 147, 237);"));
+        more->setCursor(Qt::PointingHandCursor);
+        more->setProperty("hiddenCount", hidden);
+        cells->addWidget(more, shown / kPhotosPerRow, shown % kPhotosPerRow, Qt::AlignCenter);
+        if (photos.size() > shown) {
+            more->installEventFilter(this);
+            more->setProperty("openAt", shown);
+            more->setProperty("photos", photos);
+        }
+    }
+    layout->addWidget(grid);
     layout->addStretch();
+}
+
+bool AcountSet_CompanyView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->property("photos").isValid()) {
+        openViewer(watched->property("photos").toStringList(), watched->property("openAt").toInt());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AcountSet_CompanyView::openViewer(const QStringList &photos, int index)

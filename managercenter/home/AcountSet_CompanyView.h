@@ -39,6 +39,16 @@ public:
     static QString valueText(const QVariant &value);
     // Photo addresses of a record value: a ","-joined text or a JSON array.
     static QStringList photoList(const QVariant &value);
+    // The web addresses among photos; refused counts the others (local
+    // paths and the like, which are never opened).
+    static QStringList webPhotos(const QStringList &photos, int *refused = nullptr);
+    // A strip shows at most this many thumbnails and counts the rest.
+    static constexpr int kMaxShownPhotos = 50;
+    static constexpr int kPhotosPerRow = 4;
+    // Caption values are cut to this length (the whole value in the tool tip).
+    static constexpr int kCaptionLength = 300;
+    // The error state's message; empty while none is shown.
+    QString loadErrorText() const;
 
 public slots:
     void download_companyData();
@@ -48,7 +58,11 @@ public slots:
     void dealCompanyHeyanData(QJsonValue value);
     void showPhotos();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showLoadError(const QString &message);
     void fillStrip(QHBoxLayout *layout, const QStringList &photos);
     void openViewer(const QStringList &photos, int index);
 
@@ -57,4 +71,5 @@ private:
     QStringList m_licence;
     QStringList m_qualification;
     int m_state = -1;
+    int m_loadSerial = 0;
 };

@@ -2,17 +2,23 @@
 #include "ui_EditManagerMessageWidget.h"
 
 #include "AcountSet_CompanyView.h"
+#include "AlertFlashWidget.h"
 #include "AlertWidget.h"
 #include "Base_URL.h"
+#include "CommonSignalTool.h"
 #include "ImageShowLabel.h"
+#include "LoadErrorView.h"
 #include "NetRequestObjecet.h"
+#include "OmitLabel.h"
 #include "PageRequest.h"
 #include "PhotoCompression.h"
 #include "QProgressIndicator.h"
 #include "WaitingOverlay.h"
 
 #include <QFileDialog>
+#include <QImageReader>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QThread>
@@ -30,6 +36,14 @@ EditManagerMessageWidget::EditManagerMessageWidget(QWidget *parent)
     ui->lineEdit_company_money->setValidator(
         new QRegularExpressionValidator(QRegularExpression(capitalPattern()), ui->lineEdit_company_money));
     connect(ui->pushButton_sure, &QPushButton::clicked, this, &EditManagerMessageWidget::deal_sureButtonClick);
+    // An upload that failed has already been reported by its request; one
+    // that "succeeded" without an address has not.
+    connect(CommonSignalTool::Instance(), &CommonSignalTool::reviceMsg, this,
+            [this](const QString &key, const QVariant &v, QObject *) {
+                if (m_submitting && key == QLatin1String("request_fail") &&
+                    v.toMap().value(QStringLiteral("url")).toString() == Base_URL::app_upphoto())
+                    m_uploadFailReported = true;
+            });
     loadPhotos(LicencePhotos);
     loadPhotos(QualificationPhotos);
 
@@ -53,36 +67,78 @@ QList<PhotosUploadObject::PhotosModel> EditManagerMessageWidget::photos(int type
 
 void EditManagerMessageWidget::downloadDetailData()
 {
-    PageRequest::create(this, &EditManagerMessageWidget::dealDataJson, PageRequest::dark(this))
-        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+    const int serial = ++m_loadSerial;
+    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this));
+    connect(request, &NetRequestObjecet::loadSuccess, this, [this, serial](const QJsonValue &v) {
+        if (serial == m_loadSerial)
+            dealDataJson(v);
+    });
+    connect(request, &NetRequestObjecet::loadFail, this, [this, serial](int code, const QString &message) {
+        if (serial == m_loadSerial && !m_loaded)
+            showLoadError(LoadErrorView::messageFor(code, message));
+    });
+    request->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+}
+
+void EditManagerMessageWidget::showLoadError(const QString &message)
+{
+    // Submitting the empty form would overwrite the company's record.
+    ui->pushButton_sure->setEnabled(false);
+    LoadErrorView *error = LoadErrorView::showOver(this, message);
+    connect(error, &LoadErrorView::reload, this, &EditManagerMessageWidget::downloadDetailData, Qt::UniqueConnection);
+}
+
+QString EditManagerMessageWidget::loadErrorText() const
+{
+    LoadErrorView *error = LoadErrorView::find(const_cast<EditManagerMessageWidget *>(this));
+    return error && !error->isHidden() ? error->message() : QString();
 }
 
 void EditManagerMessageWidget::dealDataJson(QJsonValue value)
 {
-    if (!value.isObject())
+    if (!value.isObject() || value.toObject().isEmpty()) {
+        if (!m_loaded)
+            showLoadError(LoadErrorView::badDataText());
         return;
+    }
+    m_loaded = true;
+    LoadErrorView::hideOver(this);
+    ui->pushButton_sure->setEnabled(!m_submitting);
     const QVariantMap d = value.toObject().toVariantMap();
-    auto text = [&d](const char *key) { return AcountSet_CompanyView::valueText(d.value(QString::fromLatin1(key))); };
-    ui->lineEdit_companyName->setText(text("companyname"));
-    ui->lineEdit_simple_companyName->setText(text("sname"));
-    ui->lineEdit_fading_people->setText(text("faren"));
-    ui->lineEdit_company_money->setText(text("zhucezijin"));
-    ui->lineEdit_xinyong_code->setText(text("cods"));
-    ui->textEdit_companyAddress->setPlainText(text("address"));
-    ui->textEdit_companyRange->setPlainText(text("jingyingfanwei"));
-    ui->lineEdit_link_people->setText(text("lianxiren"));
-    ui->lineEdit_service_phone->setText(text("fuwudianhua"));
-    const int type = ui->comboBox_company_type->findText(text("gongsileixing"));
+    bool cut = false;
+    auto text = [&d, &cut](const char *key, int max) {
+        const QString v = AcountSet_CompanyView::valueText(d.value(QString::fromLatin1(key)));
+        if (v.size() > max)
+            cut = true;
+        return v.left(max);
+    };
+    ui->lineEdit_companyName->setText(text("companyname", kLineLength));
+    ui->lineEdit_simple_companyName->setText(text("sname", kLineLength));
+    ui->lineEdit_fading_people->setText(text("faren", kLineLength));
+    ui->lineEdit_company_money->setText(text("zhucezijin", kLineLength));
+    ui->lineEdit_xinyong_code->setText(text("cods", kLineLength));
+    ui->textEdit_companyAddress->setPlainText(text("address", kTextLength));
+    ui->textEdit_companyRange->setPlainText(text("jingyingfanwei", kTextLength));
+    ui->lineEdit_link_people->setText(text("lianxiren", kLineLength));
+    ui->lineEdit_service_phone->setText(text("fuwudianhua", kLineLength));
+    const int type = ui->comboBox_company_type->findText(text("gongsileixing", kLineLength));
     if (type >= 0)
         ui->comboBox_company_type->setCurrentIndex(type);
-    const int mode = ui->comboBox_mode->findText(text("jingyingmoshi"));
+    const int mode = ui->comboBox_mode->findText(text("jingyingmoshi", kLineLength));
     if (mode >= 0)
         ui->comboBox_mode->setCurrentIndex(mode);
 
     const char *keys[2] = {"yingyezhizhaotu", "zizhitu"};
+    int refused = 0;
     for (int t = 0; t < 2; ++t) {
         m_photos[t].clear();
-        for (const QString &url : AcountSet_CompanyView::photoList(d.value(QString::fromLatin1(keys[t])))) {
+        int bad = 0;
+        // Only the platform's web addresses are kept: anything else from
+        // the server (a local path) is neither shown, read nor uploaded.
+        const QStringList web = AcountSet_CompanyView::webPhotos(
+            AcountSet_CompanyView::photoList(d.value(QString::fromLatin1(keys[t]))), &bad);
+        refused += bad;
+        for (const QString &url : web) {
             PhotosUploadObject::PhotosModel p;
             p.type = t;
             p.path = url;
@@ -90,6 +146,14 @@ void EditManagerMessageWidget::dealDataJson(QJsonValue value)
         }
         loadPhotos(t);
     }
+    QStringList notes;
+    if (cut)
+        notes << QStringLiteral("部分内容过长，已截断");
+    if (refused)
+        notes << QStringLiteral("%1张图片地址无效，已忽略").arg(refused);
+    m_loadNote = notes.join(QStringLiteral("；"));
+    if (!m_loadNote.isEmpty())
+        AlertFlashWidget::caution(m_loadNote, 3000, this);
 }
 
 void EditManagerMessageWidget::choosePhoto(int type)
@@ -124,6 +188,11 @@ void EditManagerMessageWidget::compressionResult(QString path, QVariant v)
     m_compressing = qMax(0, m_compressing - 1);
     if (m_compressing == 0 && m_compressOverlay)
         WaitingOverlay::close(m_compressOverlay);
+    // The compressor hands back the file itself when it cannot read it.
+    if (!QImageReader(path).canRead()) {
+        AlertWidget::warn(QStringLiteral("所选文件不是有效的图片！"));
+        return;
+    }
     const int type = v.toInt() == QualificationPhotos ? 1 : 0;
     PhotosUploadObject::PhotosModel p;
     p.type = type;
@@ -157,15 +226,23 @@ void EditManagerMessageWidget::loadPhotos(int type)
             w->deleteLater();
         delete item;
     }
-    for (int i = 0; i < m_photos[t].size(); ++i) {
+    const int shown = qMin(m_photos[t].size(), AcountSet_CompanyView::kMaxShownPhotos);
+    for (int i = 0; i < shown; ++i) {
+        const PhotosUploadObject::PhotosModel &photo = m_photos[t].at(i);
         auto *cell = new QWidget(strip);
         cell->setFixedSize(96, 72);
         auto *thumb = new ImageShowLabel(cell);
         thumb->setObjectName(QStringLiteral("photo_thumb"));
         thumb->setGeometry(0, 0, 96, 72);
         thumb->setMode(1);
-        thumb->setStyleSheet(QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
-        thumb->loadPicture(m_photos[t].at(i).path);
+        thumb->setLazy(true);
+        thumb->setStyleSheet(
+            QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
+        // Files only for the pictures chosen here; the record's are addresses.
+        if (photo.isNew)
+            thumb->loadLocal(photo.path);
+        else
+            thumb->loadUrl(photo.path);
         auto *remove = new QPushButton(cell);
         remove->setObjectName(QStringLiteral("photo_delete"));
         remove->setGeometry(78, 2, 16, 16);
@@ -175,6 +252,12 @@ void EditManagerMessageWidget::loadPhotos(int type)
                                              "background-color: rgba(255, 255, 255, 200); border-radius: 8px;}"));
         connect(remove, &QPushButton::clicked, this, [this, t, i] { removePhoto(t, i); });
         layout->addWidget(cell);
+    }
+    if (m_photos[t].size() > shown) {
+        auto *more = new QLabel(QStringLiteral("还有%1张").arg(m_photos[t].size() - shown), strip);
+        more->setObjectName(QStringLiteral("label_more_photos"));
+        more->setStyleSheet(QStringLiteral("color: rgb(12, 147, 237); font: 13px \"微软雅黑\";"));
+        layout->addWidget(more);
     }
     auto *add = new QPushButton(strip);
     add->setObjectName(QStringLiteral("photo_add"));
@@ -224,42 +307,55 @@ void EditManagerMessageWidget::deal_sureButtonClick()
     map.insert(QStringLiteral("jingyingmoshi"), ui->comboBox_mode->currentText());
 
     m_submitting = true;
+    m_uploadFailReported = false;
     ui->pushButton_sure->setEnabled(false);
     m_submitOverlay = WaitingOverlay::show(this, true, QStringLiteral("提交数据中..."));
+    // Only the pictures chosen in this form go up; the record's own are
+    // already on the server.
+    QList<PhotosUploadObject::PhotosModel> fresh;
+    for (int t = 0; t < 2; ++t) {
+        for (const PhotosUploadObject::PhotosModel &p : qAsConst(m_photos[t])) {
+            if (p.isNew && p.url.isEmpty())
+                fresh << p;
+        }
+    }
     auto *uploader = new PhotosUploadObject(this);
     connect(uploader, &PhotosUploadObject::photosUpFinish, this,
             [this, uploader, map](const QList<PhotosUploadObject::PhotosModel> &list) {
                 uploader->deleteLater();
                 dealUrlData(list, map);
             });
-    uploader->upload(m_photos[0] + m_photos[1], Base_URL::app_upphoto());
+    uploader->upload(fresh, Base_URL::app_upphoto());
 }
 
 void EditManagerMessageWidget::dealUrlData(QList<PhotosUploadObject::PhotosModel> list, QVariantMap map)
 {
-    QStringList licence;
-    QStringList qualification;
-    for (const PhotosUploadObject::PhotosModel &p : list) {
-        const QString address = p.address();
-        // A picture that did not reach the server would silently drop out
-        // of the record; the uploader has already said why, so stop here.
-        if (address.isEmpty()) {
-            endSubmit();
-            return;
-        }
-        (p.type == QualificationPhotos ? qualification : licence) << address;
-    }
     // Later edits start from the stored addresses.
     for (int t = 0; t < 2; ++t) {
         for (PhotosUploadObject::PhotosModel &p : m_photos[t]) {
-            for (const PhotosUploadObject::PhotosModel &done : list) {
-                if (done.type == t && done.path == p.path && !done.url.isEmpty())
+            for (const PhotosUploadObject::PhotosModel &done : qAsConst(list)) {
+                if (p.isNew && done.type == t && done.path == p.path && !done.url.isEmpty())
                     p.url = done.url;
             }
         }
     }
-    map.insert(QStringLiteral("yingyezhizhaotu"), licence.join(QLatin1Char(',')));
-    map.insert(QStringLiteral("zizhitu"), qualification.join(QLatin1Char(',')));
+    QStringList addresses[2];
+    for (int t = 0; t < 2; ++t) {
+        for (const PhotosUploadObject::PhotosModel &p : qAsConst(m_photos[t])) {
+            const QString address = p.isNew ? p.url : p.path;
+            // A picture that did not reach the server would silently drop
+            // out of the record: stop, and say so unless its request did.
+            if (address.isEmpty() || !ImageShowLabel::isWebLocation(address)) {
+                if (!m_uploadFailReported)
+                    AlertWidget::warn(QStringLiteral("图片上传失败，请重试！"));
+                endSubmit();
+                return;
+            }
+            addresses[t] << address;
+        }
+    }
+    map.insert(QStringLiteral("yingyezhizhaotu"), addresses[LicencePhotos].join(QLatin1Char(',')));
+    map.insert(QStringLiteral("zizhitu"), addresses[QualificationPhotos].join(QLatin1Char(',')));
     map.insert(QStringLiteral("zizhiheyan"), 1);
 
     auto *request = new NetRequestObjecet(this);
@@ -271,7 +367,7 @@ void EditManagerMessageWidget::dealUrlData(QList<PhotosUploadObject::PhotosModel
 void EditManagerMessageWidget::endSubmit()
 {
     m_submitting = false;
-    ui->pushButton_sure->setEnabled(true);
+    ui->pushButton_sure->setEnabled(m_loaded);
     if (m_submitOverlay)
         WaitingOverlay::close(m_submitOverlay);
 }

@@ -36,6 +36,13 @@ public:
     bool isSubmitting() const { return m_submitting; }
 
     static QString capitalPattern();
+    // Record values longer than these are cut when filled in.
+    static constexpr int kLineLength = 200;
+    static constexpr int kTextLength = 2000;
+    // The error state's message (empty while none is shown) and the note
+    // about cut values or ignored photo addresses of the last load.
+    QString loadErrorText() const;
+    QString loadNote() const { return m_loadNote; }
 
 signals:
     void editSuccess();
@@ -52,6 +59,7 @@ public slots:
 private:
     QHBoxLayout *stripLayout(int type) const;
     void endSubmit();
+    void showLoadError(const QString &message);
 
     Ui::EditManagerMessageWidget *ui;
     QList<PhotosUploadObject::PhotosModel> m_photos[2];
@@ -59,4 +67,8 @@ private:
     QPointer<QProgressIndicator> m_submitOverlay;
     int m_compressing = 0;
     bool m_submitting = false;
+    bool m_loaded = false;
+    bool m_uploadFailReported = false;
+    int m_loadSerial = 0;
+    QString m_loadNote;
 };

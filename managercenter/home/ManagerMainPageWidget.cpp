@@ -9,8 +9,10 @@
 #include "CommonSignalTool.h"
 #include "DllFunctionObject.h"
 #include "ImageShowLabel.h"
+#include "LoadErrorView.h"
 #include "ManagerCenterTopOperateView.h"
 #include "NetRequestObjecet.h"
+#include "OmitLabel.h"
 #include "PageRequest.h"
 #include "PermissionManageWidget.h"
 #include "ShowAdsWidget.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSharedPointer>
 
 ManagerMainPageWidget::ManagerMainPageWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ManagerMainPageWidget)
 {
@@ -88,7 +91,8 @@ QList<QVariantMap> ManagerMainPageWidget::allShortcutEntries()
     return NetRequestObjecet::jsonToMapList(QString::fromUtf8(entries));
 }
 
-QList<QVariantMap> ManagerMainPageWidget::visibleShortcutEntries(bool manager, const std::function<bool(int)> &haveRight)
+QList<QVariantMap> ManagerMainPageWidget::visibleShortcutEntries(bool manager,
+                                                                 const std::function<bool(int)> &haveRight)
 {
     const QList<QVariantMap> all = allShortcutEntries();
     if (manager)
@@ -98,10 +102,17 @@ QList<QVariantMap> ManagerMainPageWidget::visibleShortcutEntries(bool manager, c
         const int id = e.value(QStringLiteral("id")).toInt();
         int right = 0;
         switch (id) {
-        case 1: right = 1; break;
-        case 4: right = 3; break;
-        case 11: right = 170; break;
-        default: continue; // 3, 8, 9, 10: managers only
+        case 1:
+            right = 1;
+            break;
+        case 4:
+            right = 3;
+            break;
+        case 11:
+            right = 170;
+            break;
+        default:
+            continue; // 3, 8, 9, 10: managers only
         }
         if (haveRight && haveRight(right))
             out << e;
@@ -157,39 +168,99 @@ void ManagerMainPageWidget::refreshList()
     downloadCitys();
 }
 
+// Each reply is taken only while it answers the latest request of its kind.
+template <typename Handler> static NetRequestObjecet *latest(ManagerMainPageWidget *page, int *serial, Handler handler)
+{
+    const int mine = ++*serial;
+    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(page));
+    QObject::connect(request, &NetRequestObjecet::loadSuccess, page,
+                     [page, serial, mine, handler](const QJsonValue &v) {
+                         if (*serial == mine)
+                             (page->*handler)(v);
+                     });
+    return request;
+}
+
 void ManagerMainPageWidget::download_mainData()
 {
-    PageRequest::create(this, &ManagerMainPageWidget::deal_mainData)
-        ->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
+    const int serial = m_mainSerial + 1;
+    NetRequestObjecet *request = latest(this, &m_mainSerial, &ManagerMainPageWidget::deal_mainData);
+    connect(request, &NetRequestObjecet::loadFail, this, [this, serial](int code, const QString &message) {
+        if (serial == m_mainSerial && m_companyData.isEmpty())
+            showLoadError(LoadErrorView::messageFor(code, message));
+    });
+    request->requestBody(Base_URL::workcenter_companyInfo(), QByteArray(), NetRequestObjecet::Post);
 }
 
 void ManagerMainPageWidget::download_adsData()
 {
-    PageRequest::create(this, &ManagerMainPageWidget::deal_adsData)
+    latest(this, &m_adsSerial, &ManagerMainPageWidget::deal_adsData)
         ->requestBody(Base_URL::tongyong_managerbanner(), QByteArray(), NetRequestObjecet::Post);
 }
 
 void ManagerMainPageWidget::downloadCitys()
 {
-    PageRequest::create(this, &ManagerMainPageWidget::dealCitysDataJson)
+    latest(this, &m_citySerial, &ManagerMainPageWidget::dealCitysDataJson)
         ->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form);
+}
+
+void ManagerMainPageWidget::showLoadError(const QString &message)
+{
+    // The placeholders ("公司名", "0/0") must not pass for the company's data.
+    LoadErrorView *error = LoadErrorView::showOver(this, message, ui->widget_top);
+    connect(error, &LoadErrorView::reload, this, &ManagerMainPageWidget::refreshList, Qt::UniqueConnection);
+}
+
+QString ManagerMainPageWidget::loadErrorText() const
+{
+    LoadErrorView *error = LoadErrorView::find(const_cast<ManagerMainPageWidget *>(this));
+    return error && !error->isHidden() ? error->message() : QString();
 }
 
 void ManagerMainPageWidget::deal_mainData(QJsonValue resultValue)
 {
-    if (!resultValue.isObject())
+    const QJsonObject o = resultValue.toObject();
+    // Without the user's name the record is not the one asked for.
+    if (!resultValue.isObject() || !o.value(QStringLiteral("name")).isString() ||
+        o.value(QStringLiteral("name")).toString().trimmed().isEmpty()) {
+        if (m_companyData.isEmpty())
+            showLoadError(LoadErrorView::badDataText());
         return;
-    m_companyData = resultValue.toObject().toVariantMap();
+    }
+    if (m_initFailed.isEmpty())
+        LoadErrorView::hideOver(this);
+    m_companyData = o.toVariantMap();
     const QVariantMap &d = m_companyData;
-    auto text = [&d](const char *key) { return d.value(QString::fromLatin1(key)).toString(); };
+    auto text = [&d](const char *key) {
+        const QVariant v = d.value(QString::fromLatin1(key));
+        return OmitLabel::cut(v.type() == QVariant::Map || v.type() == QVariant::List ? QString() : v.toString(),
+                              kLabelLength);
+    };
 
     // A renamed user means the cached init record is stale.
     auto *user = new UserMessage_DataSqlTable(nullptr);
-    if (user->initValue(QStringLiteral("name")) != text("name")) {
+    if (user->initValue(QStringLiteral("name")) != d.value(QStringLiteral("name")).toString()) {
+        const bool firstStart = user->initValue(QStringLiteral("name")).isEmpty();
+        const auto loaded = QSharedPointer<bool>::create(false);
+        connect(user, &BaseSqlObject::loadDataSuccess, this, [loaded](int type) {
+            if (type == 5)
+                *loaded = true;
+        });
         connect(user, &UserMessage_DataSqlTable::allLoadFinish, user, &QObject::deleteLater);
         // On a first start the cache had no record yet, so the grid was
         // built without the user's rights: build it again from the fresh one.
-        connect(user, &UserMessage_DataSqlTable::allLoadFinish, this, &ManagerMainPageWidget::buildShortcutGrid);
+        connect(user, &UserMessage_DataSqlTable::allLoadFinish, this, [this, loaded, firstStart] {
+            if (*loaded) {
+                m_initFailed.clear();
+                LoadErrorView::hideOver(this);
+                buildShortcutGrid();
+            } else if (firstStart) {
+                // No rights known at all: an empty grid would look like a
+                // user without any.
+                m_initFailed = QStringLiteral("账号信息加载失败，请检查网络后重试");
+                showLoadError(m_initFailed);
+            }
+        });
         user->updataSqlData(5);
     } else {
         delete user;
@@ -203,7 +274,8 @@ void ManagerMainPageWidget::deal_mainData(QJsonValue resultValue)
     ui->simpleCompanyLabel->setText(QStringLiteral("简称：%1").arg(text("sname")));
     const QString service = text("service");
     const QString phone = text("servicephone");
-    ui->kefuNameLabel->setText(QStringLiteral("专属客服：%1").arg(service.isEmpty() ? QStringLiteral("暂无") : service));
+    ui->kefuNameLabel->setText(
+        QStringLiteral("专属客服：%1").arg(service.isEmpty() ? QStringLiteral("暂无") : service));
     ui->kefuPhoneLabel->setText(QStringLiteral("联系方式：%1").arg(phone.isEmpty() ? QStringLiteral("暂无") : phone));
     const QString photo = text("photo");
     if (!photo.isEmpty())
@@ -214,9 +286,13 @@ void ManagerMainPageWidget::deal_adsData(QJsonValue resultValue)
 {
     m_adsList.clear();
     if (resultValue.isArray()) {
-        for (const QJsonValue &v : resultValue.toArray()) {
-            if (v.isObject())
-                m_adsList << v.toObject().toVariantMap();
+        const QJsonArray ads = resultValue.toArray();
+        // A banner is a handful of pictures: the rest of a long list is
+        // never built (each page is a picture label of its own).
+        for (int i = 0; i < ads.size() && m_adsList.size() < kMaxAds; ++i) {
+            const QJsonObject ad = ads.at(i).toObject();
+            if (ImageShowLabel::isWebLocation(ad.value(QStringLiteral("url")).toString()))
+                m_adsList << ad.toVariantMap();
         }
     }
     showAdView();
@@ -230,7 +306,7 @@ void ManagerMainPageWidget::showAdView()
         label->setCompressionThreshold(307200);
         label->setMode(0);
         label->setCursor(Qt::PointingHandCursor);
-        label->setToolTip(ad.value(QStringLiteral("title")).toString());
+        label->setToolTip(OmitLabel::cut(ad.value(QStringLiteral("title")).toString(), kLabelLength));
         label->loadUrl(ad.value(QStringLiteral("url")).toString());
         labels << label;
     }
@@ -242,12 +318,21 @@ void ManagerMainPageWidget::dealCitysDataJson(QJsonValue value)
 {
     if (!value.isArray())
         return;
+    // Cities without a name are not cities the user could recognise.
     QStringList names;
+    int count = 0;
     for (const QJsonValue &v : value.toArray()) {
-        if (v.isObject())
-            names << v.toObject().value(QStringLiteral("name")).toString();
+        const QString name = v.toObject().value(QStringLiteral("name")).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        ++count;
+        if (names.size() < kMaxCityNames)
+            names << OmitLabel::cut(name, 30);
     }
-    ui->label_citys->setText(QStringLiteral("%1个（%2）").arg(names.size()).arg(names.join(QStringLiteral("、"))));
+    QString list = names.join(QStringLiteral("、"));
+    if (count > names.size())
+        list += QStringLiteral("等");
+    ui->label_citys->setText(count ? QStringLiteral("%1个（%2）").arg(count).arg(list) : QStringLiteral("0个"));
 }
 
 CommonAddWidget *ManagerMainPageWidget::openFrame(const QString &title, int w, int h, QWidget *content)

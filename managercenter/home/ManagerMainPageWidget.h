@@ -45,6 +45,14 @@ public:
     static QString shortcutButtonStyle();
     // Text shown while a shortcut's page has not joined the module yet.
     static QString comingSoonText();
+    // The banner shows at most this many advertisements.
+    static constexpr int kMaxAds = 20;
+    // Summary texts are cut to this length; the city line names at most
+    // kMaxCityNames cities.
+    static constexpr int kLabelLength = 100;
+    static constexpr int kMaxCityNames = 50;
+    // The error state's message; empty while none is shown.
+    QString loadErrorText() const;
 
 signals:
     void clickPersonManager();
@@ -71,10 +79,15 @@ private slots:
 
 private:
     CommonAddWidget *openFrame(const QString &title, int w, int h, QWidget *content);
+    void showLoadError(const QString &message);
 
     Ui::ManagerMainPageWidget *ui;
     QVariantMap m_companyData;
     QList<QVariantMap> m_adsList;
     QList<QVariantMap> m_entries;
     QList<QPushButton *> m_buttons;
+    int m_mainSerial = 0;
+    int m_adsSerial = 0;
+    int m_citySerial = 0;
+    QString m_initFailed;
 };

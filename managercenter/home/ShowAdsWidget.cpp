@@ -11,7 +11,8 @@ ShowAdsWidget::ShowAdsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Show
     ui->setupUi(this);
     connect(ui->pushButton_left, &QPushButton::clicked, this, &ShowAdsWidget::last);
     connect(ui->pushButton_right, &QPushButton::clicked, this, &ShowAdsWidget::next);
-    connect(ui->scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ShowAdsWidget::scrollValueChangeDeal);
+    connect(ui->scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &ShowAdsWidget::scrollValueChangeDeal);
     ui->scrollArea->installEventFilter(this);
     placeOverlays();
 }
@@ -113,7 +114,8 @@ int ShowAdsWidget::pageWidth() const
 
 void ShowAdsWidget::layoutItems()
 {
-    const QSize page(pageWidth(), ui->scrollArea->viewport()->height() > 0 ? ui->scrollArea->viewport()->height() : height());
+    const QSize page(pageWidth(),
+                     ui->scrollArea->viewport()->height() > 0 ? ui->scrollArea->viewport()->height() : height());
     for (const QPointer<QWidget> &w : qAsConst(m_items)) {
         if (w)
             w->setFixedSize(page);
@@ -151,8 +153,15 @@ void ShowAdsWidget::scrollValueChangeDeal(int value)
     const int w = qMax(1, pageWidth());
     m_page = qBound(0, value / w, qMax(0, m_items.size() - 1));
     ui->label_page->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(qMax(1, m_items.size())));
-    for (int i = 0; i < m_dots.size(); ++i)
-        m_dots.at(i)->setStyleSheet(i == m_page ? currentDotStyle() : otherDotStyle());
+    // Only the dots whose state changes are restyled: a style sheet per dot
+    // per scroll step adds up with many pages.
+    for (int i = 0; i < m_dots.size(); ++i) {
+        const bool current = i == m_page;
+        if (m_dots.at(i)->property("current").toInt() != (current ? 1 : 2)) {
+            m_dots.at(i)->setProperty("current", current ? 1 : 2);
+            m_dots.at(i)->setStyleSheet(current ? currentDotStyle() : otherDotStyle());
+        }
+    }
 }
 
 void ShowAdsWidget::resizeEvent(QResizeEvent *event)

@@ -1,18 +1,23 @@
 #include "DepartmentChoose_Model.h"
 
+#include "CheckedNumber.h"
+
 #include <QJsonValue>
+
+#include <limits>
 
 namespace {
 QString text(const QJsonValue &v)
 {
+    qint64 n = 0;
     if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
-    return v.toString();
+        return checked::toInt64(v, &n) ? QString::number(n) : QString();
+    return v.toString().left(DepartmentChoose_Model::kNameLength);
 }
 
-qint64 number(const QJsonValue &v)
+QString name(const QJsonValue &v)
 {
-    return v.isDouble() ? qint64(v.toDouble()) : v.toString().toLongLong();
+    return v.toString().left(DepartmentChoose_Model::kNameLength);
 }
 
 bool flag(const QVariant &v)
@@ -31,32 +36,40 @@ bool DepartmentChoose_Model::ItemData::sameAs(const ItemData &other) const
     return userid == other.userid;
 }
 
-DepartmentChoose_Model::ItemData DepartmentChoose_Model::departmentFromJson(const QJsonObject &o)
+DepartmentChoose_Model::ItemData DepartmentChoose_Model::departmentFromJson(const QJsonObject &o, bool *ok)
 {
     ItemData d;
     d.nodeType = 0;
-    d.deptName = o.value(QStringLiteral("deptName")).toString();
-    d.memberCount = int(number(o.value(QStringLiteral("memberCount"))));
+    d.deptName = name(o.value(QStringLiteral("deptName")));
+    d.memberCount = int(checked::count(o.value(QStringLiteral("memberCount"))));
     const QJsonValue sub = o.value(QStringLiteral("hasSubDept"));
-    d.hasSubDept = sub.isBool() ? sub.toBool() : number(sub) != 0;
-    d.deptId = int(number(o.value(QStringLiteral("deptId"))));
-    d.statisticsswitch = int(number(o.value(QStringLiteral("statisticsswitch"))));
-    d.companyId = number(o.value(QStringLiteral("companyid")));
+    d.hasSubDept = sub.isBool() ? sub.toBool() : checked::int64Or(sub, 0) != 0;
+    const bool idOk = checked::toInt(o.value(QStringLiteral("deptId")), &d.deptId) && d.deptId != 0;
+    d.statisticsswitch = checked::intOr(o.value(QStringLiteral("statisticsswitch")), 0);
+    d.companyId = checked::count(o.value(QStringLiteral("companyid")), std::numeric_limits<qint64>::max());
+    if (!idOk)
+        d.deptId = 0;
+    if (ok)
+        *ok = idOk;
     return d;
 }
 
-DepartmentChoose_Model::ItemData DepartmentChoose_Model::personFromJson(const QJsonObject &o)
+DepartmentChoose_Model::ItemData DepartmentChoose_Model::personFromJson(const QJsonObject &o, bool *ok)
 {
     ItemData d;
     d.nodeType = 1;
-    d.username = o.value(QStringLiteral("username")).toString();
-    d.userid = number(o.value(QStringLiteral("userid")));
-    d.staffid = number(o.value(QStringLiteral("staffid")));
+    d.username = name(o.value(QStringLiteral("username")));
+    const bool idOk = checked::toInt64(o.value(QStringLiteral("userid")), &d.userid) && d.userid != 0;
+    d.staffid = checked::int64Or(o.value(QStringLiteral("staffid")), 0);
     d.mobile = text(o.value(QStringLiteral("mobile")));
-    d.headerphoto = o.value(QStringLiteral("headerphoto")).toString();
+    d.headerphoto = o.value(QStringLiteral("headerphoto")).toString().left(2000);
     d.storeid = text(o.value(QStringLiteral("storeid")));
-    d.storename = o.value(QStringLiteral("storename")).toString();
-    d.companyId = number(o.value(QStringLiteral("companyid")));
+    d.storename = name(o.value(QStringLiteral("storename")));
+    d.companyId = checked::count(o.value(QStringLiteral("companyid")), std::numeric_limits<qint64>::max());
+    if (!idOk)
+        d.userid = 0;
+    if (ok)
+        *ok = idOk;
     return d;
 }
 
@@ -89,26 +102,70 @@ DepartmentChoose_Model::ItemData DepartmentChoose_Model::fromEntry(const QVarian
     // Callers often hand over only an id: a map with dept_id is a
     // department unless it says otherwise.
     if (map.contains(QStringLiteral("nodeType")))
-        d.nodeType = map.value(QStringLiteral("nodeType")).toInt();
+        d.nodeType = checked::intOr(map.value(QStringLiteral("nodeType")), 0);
     else
         d.nodeType = map.contains(QStringLiteral("dept_id")) ? 0 : 1;
     if (d.nodeType == 0 && !map.contains(QStringLiteral("dept_id")) && map.contains(QStringLiteral("yonghuid")))
         d.nodeType = 1;
     d.hideData = flag(map.value(QStringLiteral("hideData")));
-    d.companyId = map.value(QStringLiteral("companyid")).toLongLong();
+    d.companyId = checked::int64Or(map.value(QStringLiteral("companyid")), 0);
     if (d.isDepartment()) {
-        d.deptId = map.value(QStringLiteral("dept_id")).toInt();
+        d.deptId = checked::intOr(map.value(QStringLiteral("dept_id")), 0);
         d.deptName = map.value(QStringLiteral("dept_name")).toString();
     } else {
         d.username = map.value(QStringLiteral("name")).toString();
         d.mobile = map.value(QStringLiteral("phone")).toString();
         d.headerphoto = map.value(QStringLiteral("img")).toString();
-        d.staffid = map.value(QStringLiteral("id")).toLongLong();
-        d.userid = map.value(QStringLiteral("yonghuid")).toLongLong();
+        d.staffid = checked::int64Or(map.value(QStringLiteral("id")), 0);
+        d.userid = checked::int64Or(map.value(QStringLiteral("yonghuid")), 0);
         d.storeid = map.value(QStringLiteral("storeid")).toString();
         d.storename = map.value(QStringLiteral("storename")).toString();
     }
     return d;
+}
+
+DepartmentChoose_Model::ItemSet::ItemSet(const QList<ItemData> &items)
+{
+    for (const ItemData &item : items)
+        insert(item);
+}
+
+void DepartmentChoose_Model::ItemSet::insert(const ItemData &item)
+{
+    if (item.isDepartment())
+        m_depts[item.deptId].insert(item.companyId);
+    else
+        m_people.insert(item.userid);
+}
+
+bool DepartmentChoose_Model::ItemSet::contains(const ItemData &item) const
+{
+    if (!item.isDepartment())
+        return m_people.contains(item.userid);
+    const auto it = m_depts.constFind(item.deptId);
+    if (it == m_depts.constEnd() || it->isEmpty())
+        return false;
+    // Company 0 stands for "any company", on either side.
+    return !item.companyId || it->contains(item.companyId) || it->contains(0);
+}
+
+void DepartmentChoose_Model::ItemSet::clear()
+{
+    m_depts.clear();
+    m_people.clear();
+}
+
+QList<DepartmentChoose_Model::ItemData> DepartmentChoose_Model::unique(const QList<ItemData> &items)
+{
+    QList<ItemData> out;
+    ItemSet seen;
+    for (const ItemData &item : items) {
+        if (seen.contains(item))
+            continue;
+        seen.insert(item);
+        out.append(item);
+    }
+    return out;
 }
 
 int DepartmentChoose_Model::indexOf(const QList<ItemData> &list, const ItemData &item)

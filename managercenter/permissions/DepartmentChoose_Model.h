@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -44,7 +46,7 @@ public:
     struct NavTabData
     {
         QString name;
-        int deptId = 0;      // 0: the top level of the chooser
+        int deptId = 0;       // 0: the top level of the chooser
         qint64 companyId = 0; // joint sale only
         bool operator==(const NavTabData &o) const
         {
@@ -52,8 +54,33 @@ public:
         }
     };
 
-    static ItemData departmentFromJson(const QJsonObject &o);
-    static ItemData personFromJson(const QJsonObject &o);
+    // Rows from a reply. Numbers go through the checked reader: a member
+    // count that is not a whole number >= 0 reads as 0, and ok turns false
+    // for a row whose id is unusable (not a whole number in range, or 0),
+    // which the chooser leaves out rather than walk into the company level.
+    // Names are cut to kNameLength.
+    static ItemData departmentFromJson(const QJsonObject &o, bool *ok = nullptr);
+    static ItemData personFromJson(const QJsonObject &o, bool *ok = nullptr);
+    static constexpr int kNameLength = 100;
+
+    // Membership of rows in a list in constant time, with the same notion of
+    // "same row" as ItemData::sameAs (a department without a company matches
+    // that department of any company).
+    class ItemSet
+    {
+    public:
+        ItemSet() = default;
+        explicit ItemSet(const QList<ItemData> &items);
+        void insert(const ItemData &item);
+        bool contains(const ItemData &item) const;
+        void clear();
+
+    private:
+        QHash<int, QSet<qint64>> m_depts; // dept id -> company ids
+        QSet<qint64> m_people;
+    };
+    // items without repeats, first occurrence kept; linear.
+    static QList<ItemData> unique(const QList<ItemData> &items);
 
     // Chosen entry <-> row. withCompany adds "companyid" (joint sale).
     static QVariantMap toEntry(const ItemData &item, bool withDown, bool withCompany);

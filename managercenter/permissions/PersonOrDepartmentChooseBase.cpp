@@ -9,6 +9,9 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 
@@ -20,8 +23,7 @@ void setChooseProperty(QWidget *label, bool current)
     label->style()->polish(label);
 }
 
-template <typename Row>
-QList<Row *> rowsOf(const QList<QWidget *> &widgets)
+template <typename Row> QList<Row *> rowsOf(const QList<QWidget *> &widgets)
 {
     QList<Row *> out;
     for (QWidget *w : widgets) {
@@ -44,6 +46,15 @@ PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool
     ui->checkBox_only_chooseContent->setChecked(!showSubBox);
     ui->listWidget_choose->setMoreButtonVisible(false);
     ui->listWidget_had->setMoreButtonVisible(false);
+    // Rows are built a batch at a time: the next batch when the user
+    // scrolls to the end of the list or presses "加载更多".
+    connect(ui->listWidget_choose, &ScrollListWidget::moreClick, this, [this] { appendRows(kRowBatch); });
+    connect(ui->listWidget_had, &ScrollListWidget::moreClick, this, [this] { appendChosenRows(kRowBatch); });
+    connect(ui->listWidget_choose->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        QScrollBar *bar = ui->listWidget_choose->scrollArea()->verticalScrollBar();
+        if (v > 0 && v >= bar->maximum() && m_shownRows < m_items.size())
+            appendRows(kRowBatch);
+    });
     ui->listWidget_had->showNoDataPage();
     QPalette pal = ui->lineEdit_search->palette();
     pal.setColor(QPalette::Text, QColor(60, 60, 60));
@@ -59,7 +70,8 @@ PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool
         initCompany();
     });
     connect(ui->checkBox_allChoose, &QCheckBox::clicked, this, &PersonOrDepartmentChooseBase::allChoose);
-    connect(ui->checkBox_only_chooseContent, &QCheckBox::toggled, this, &PersonOrDepartmentChooseBase::showRightChooseView);
+    connect(ui->checkBox_only_chooseContent, &QCheckBox::toggled, this,
+            &PersonOrDepartmentChooseBase::showRightChooseView);
     ui->label_bumen_first->installEventFilter(this);
     ui->label_bumen_second->installEventFilter(this);
     ui->label_bumen_third->installEventFilter(this);
@@ -84,12 +96,10 @@ QString PersonOrDepartmentChooseBase::rootTabName()
 
 void PersonOrDepartmentChooseBase::setHadChooseData(const QList<QVariantMap> &entries)
 {
-    m_chosen.clear();
-    for (const QVariantMap &m : entries) {
-        const ItemData item = changeDataFrom(m);
-        if (DepartmentChoose_Model::indexOf(m_chosen, item) < 0)
-            m_chosen.append(item);
-    }
+    QList<ItemData> items;
+    for (const QVariantMap &m : entries)
+        items.append(changeDataFrom(m));
+    m_chosen = DepartmentChoose_Model::unique(items);
     showRightChooseView();
     showListView();
 }
@@ -226,15 +236,20 @@ void PersonOrDepartmentChooseBase::dealData(QString tag, QJsonValue value)
         return;
     const QJsonObject o = value.toObject();
     QList<ItemData> items;
+    bool ok = false;
+    // Rows without a usable id are left out: they could be neither told
+    // apart nor walked into.
     for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
-        if (d.isObject())
-            items.append(DepartmentChoose_Model::departmentFromJson(d.toObject()));
+        const ItemData item = DepartmentChoose_Model::departmentFromJson(d.toObject(), &ok);
+        if (d.isObject() && ok)
+            items.append(item);
     }
     for (const QJsonValue &e : o.value(QStringLiteral("employee")).toArray()) {
-        if (e.isObject())
-            items.append(DepartmentChoose_Model::personFromJson(e.toObject()));
+        const ItemData item = DepartmentChoose_Model::personFromJson(e.toObject(), &ok);
+        if (e.isObject() && ok)
+            items.append(item);
     }
-    m_items = items;
+    m_items = DepartmentChoose_Model::unique(items);
     ui->checkBox_allChoose->setChecked(false);
     showListView();
 }
@@ -248,41 +263,84 @@ bool PersonOrDepartmentChooseBase::mayChoose(const ItemData &item) const
     return m_limited.isEmpty() || DepartmentChoose_Model::indexOf(m_limited, item) >= 0;
 }
 
+bool PersonOrDepartmentChooseBase::isCheckableRow(const ItemData &item) const
+{
+    // Type 2 picks people only; type 0 departments only.
+    return item.isDepartment() ? m_chooseType != 2 : m_chooseType != 0;
+}
+
 void PersonOrDepartmentChooseBase::showListView()
 {
     ui->listWidget_choose->clearItems();
-    for (const ItemData &item : qAsConst(m_items)) {
-        PersonOrDepartmentItemView *view = createItemView();
-        view->setItemData(item);
-        // Type 2 picks people only; type 0 departments only.
-        const bool checkable = item.isDepartment() ? m_chooseType != 2 : m_chooseType != 0;
-        view->setCheckable(checkable);
-        view->setCheckEnabled(mayChoose(item));
-        view->setChecked(checkable && DepartmentChoose_Model::indexOf(m_chosen, item) >= 0);
-        connect(view, &PersonOrDepartmentItemView::checkChange, this, &PersonOrDepartmentChooseBase::checkChange);
-        connect(view, &PersonOrDepartmentItemView::downClick, this, [this](const ItemData &d) {
-            NavTabData tab;
-            tab.name = d.deptName;
-            tab.deptId = d.deptId;
-            tab.companyId = d.companyId;
-            pushNavTab(tab);
-        });
-        ui->listWidget_choose->addItem(view);
-    }
+    m_shownRows = 0;
+    appendRows(kRowBatch);
     if (m_items.isEmpty())
         ui->listWidget_choose->showNoDataPage();
     else
         ui->listWidget_choose->showListPage();
 }
 
+void PersonOrDepartmentChooseBase::appendRows(int count)
+{
+    const int end = qMin(m_items.size(), m_shownRows + count);
+    if (end <= m_shownRows)
+        return;
+    const DepartmentChoose_Model::ItemSet chosen(m_chosen);
+    QList<QWidget *> rows;
+    for (int i = m_shownRows; i < end; ++i) {
+        const ItemData &item = m_items.at(i);
+        PersonOrDepartmentItemView *view = createItemView();
+        view->setItemData(item);
+        const bool checkable = isCheckableRow(item);
+        view->setCheckable(checkable);
+        view->setCheckEnabled(mayChoose(item));
+        view->setChecked(checkable && chosen.contains(item));
+        connect(view, &PersonOrDepartmentItemView::checkChange, this, &PersonOrDepartmentChooseBase::checkChange);
+        connect(view, &PersonOrDepartmentItemView::downClick, this, [this](const ItemData &d) {
+            // Id 0 is the chooser's own top: entering it would start over.
+            if (d.deptId == 0)
+                return;
+            NavTabData tab;
+            tab.name = d.deptName;
+            tab.deptId = d.deptId;
+            tab.companyId = d.companyId;
+            pushNavTab(tab);
+        });
+        rows << view;
+    }
+    m_shownRows = end;
+    ui->listWidget_choose->addItems(rows);
+    ui->listWidget_choose->setMoreButtonVisible(m_shownRows < m_items.size());
+}
+
 void PersonOrDepartmentChooseBase::allChoose()
 {
+    // Applies to the whole current list, built rows or not.
     const bool check = ui->checkBox_allChoose->isChecked();
+    DepartmentChoose_Model::ItemSet chosen(m_chosen);
+    if (check) {
+        for (const ItemData &item : qAsConst(m_items)) {
+            if (!isCheckableRow(item) || !mayChoose(item) || chosen.contains(item))
+                continue;
+            if (statisticsCheckEnabled() && item.isDepartment() &&
+                (item.statisticsswitch == 1 || item.statisticsswitch == 2))
+                continue; // refused quietly, as a row click would be refused
+            m_chosen.append(item);
+            chosen.insert(item);
+        }
+    } else {
+        const DepartmentChoose_Model::ItemSet listed(m_items);
+        QList<ItemData> kept;
+        for (const ItemData &item : qAsConst(m_chosen)) {
+            if (!listed.contains(item) || !isCheckableRow(item) || !mayChoose(item))
+                kept.append(item);
+        }
+        m_chosen = kept;
+        chosen = DepartmentChoose_Model::ItemSet(m_chosen);
+    }
     for (PersonOrDepartmentItemView *view : itemViews()) {
-        if (!view->isCheckable() || !view->isCheckEnabled() || view->isChecked() == check)
-            continue;
-        view->setChecked(check);
-        applyCheck(check, view->itemData(), view, true);
+        if (view->isCheckable())
+            view->setChecked(chosen.contains(view->itemData()));
     }
     showRightChooseView();
 }
@@ -305,8 +363,7 @@ bool PersonOrDepartmentChooseBase::applyCheck(bool check, const ItemData &item, 
             m_chosen.removeAt(at);
         return true;
     }
-    if (statisticsCheckEnabled() && item.isDepartment()
-        && (item.statisticsswitch == 1 || item.statisticsswitch == 2)) {
+    if (statisticsCheckEnabled() && item.isDepartment() && (item.statisticsswitch == 1 || item.statisticsswitch == 2)) {
         if (view)
             view->setChecked(false);
         if (!quiet)
@@ -330,17 +387,30 @@ bool PersonOrDepartmentChooseBase::applyCheck(bool check, const ItemData &item, 
 void PersonOrDepartmentChooseBase::showRightChooseView()
 {
     ui->listWidget_had->clearItems();
+    m_shownChosen = 0;
+    appendChosenRows(kRowBatch);
+    if (ui->listWidget_had->count() == 0)
+        ui->listWidget_had->showNoDataPage();
+}
+
+void PersonOrDepartmentChooseBase::appendChosenRows(int count)
+{
     const bool down = withDown();
-    for (const ItemData &item : qAsConst(m_chosen)) {
+    QList<QWidget *> rows;
+    int i = m_shownChosen;
+    for (; i < m_chosen.size() && rows.size() < count; ++i) {
+        const ItemData &item = m_chosen.at(i);
         if (item.hideData)
             continue;
         PersonOrDepartmentHadChooseItemView *view = createChosenView();
         view->setItemData(item, down);
-        connect(view, &PersonOrDepartmentHadChooseItemView::deleteItem, this, &PersonOrDepartmentChooseBase::deleteHasChoose);
-        ui->listWidget_had->addItem(view);
+        connect(view, &PersonOrDepartmentHadChooseItemView::deleteItem, this,
+                &PersonOrDepartmentChooseBase::deleteHasChoose);
+        rows << view;
     }
-    if (ui->listWidget_had->count() == 0)
-        ui->listWidget_had->showNoDataPage();
+    m_shownChosen = i;
+    ui->listWidget_had->addItems(rows);
+    ui->listWidget_had->setMoreButtonVisible(m_shownChosen < m_chosen.size());
 }
 
 void PersonOrDepartmentChooseBase::deleteHasChoose(DepartmentChoose_Model::ItemData model)
@@ -438,19 +508,23 @@ void PersonOrDepartmentChooseBase::dealDownAllData(QJsonValue value)
 {
     const QJsonObject o = value.toObject();
     QList<ItemData> added;
+    DepartmentChoose_Model::ItemSet seen(m_chosen);
+    bool ok = false;
     auto take = [&](const ItemData &raw) {
+        if (!ok || seen.contains(raw))
+            return;
         ItemData item = raw;
         item.hideData = true; // kept for the caller, not listed
-        if (DepartmentChoose_Model::indexOf(m_chosen, item) < 0 && DepartmentChoose_Model::indexOf(added, item) < 0)
-            added.append(item);
+        seen.insert(item);
+        added.append(item);
     };
     for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
         if (d.isObject())
-            take(DepartmentChoose_Model::departmentFromJson(d.toObject()));
+            take(DepartmentChoose_Model::departmentFromJson(d.toObject(), &ok));
     }
     for (const QJsonValue &u : o.value(QStringLiteral("user")).toArray()) {
         if (u.isObject())
-            take(DepartmentChoose_Model::personFromJson(u.toObject()));
+            take(DepartmentChoose_Model::personFromJson(u.toObject(), &ok));
     }
     QList<QVariantMap> extra;
     for (const ItemData &item : qAsConst(added))

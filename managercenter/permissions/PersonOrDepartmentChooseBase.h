@@ -60,6 +60,8 @@ public:
     bool statisticsCheckEnabled() const { return m_option == 1; }
 
     static QString rootTabName();
+    // Rows are built this many at a time.
+    static constexpr int kRowBatch = 100;
 
 signals:
     void closeWidget();
@@ -106,6 +108,9 @@ private:
     void refreshNavLabels();
     QList<int> visibleTabIndexes() const;
     bool mayChoose(const ItemData &item) const;
+    bool isCheckableRow(const ItemData &item) const;
+    void appendRows(int count);
+    void appendChosenRows(int count);
     bool applyCheck(bool check, const ItemData &item, PersonOrDepartmentItemView *view, bool quiet);
     void clearSearch();
     void emitChoice(const QList<QVariantMap> &extra);
@@ -124,4 +129,6 @@ private:
     QString m_searchText;
     QString m_currentTag;
     QPointer<NetRequestObjecet> m_subRequest;
+    int m_shownRows = 0;
+    int m_shownChosen = 0;
 };

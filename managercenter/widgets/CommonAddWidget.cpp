@@ -7,10 +7,7 @@
 #include <QMouseEvent>
 
 CommonAddWidget::CommonAddWidget(QWidget *parent, const QString &windowName, bool withShadow)
-    : QWidget(parent)
-    , ui(new Ui::CommonAddWidget)
-    , m_windowName(windowName)
-    , m_withShadow(withShadow)
+    : QWidget(parent), ui(new Ui::CommonAddWidget), m_windowName(windowName), m_withShadow(withShadow)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -30,8 +27,7 @@ CommonAddWidget::CommonAddWidget(QWidget *parent, const QString &windowName, boo
     }
 
     connect(ui->closeBtn, &QPushButton::clicked, this, &CommonAddWidget::closeWidget);
-    connect(ui->comboBox_type, QOverload<int>::of(&QComboBox::activated), this,
-            &CommonAddWidget::dealComboboxClick);
+    connect(ui->comboBox_type, QOverload<int>::of(&QComboBox::activated), this, &CommonAddWidget::dealComboboxClick);
 }
 
 CommonAddWidget::~CommonAddWidget()
@@ -45,8 +41,8 @@ CommonAddWidget::~CommonAddWidget()
     delete ui;
 }
 
-void CommonAddWidget::setTitleAndShade(const QString &title, QWidget *anchor, const QColor &shade,
-                                       int shadeMode, bool centre)
+void CommonAddWidget::setTitleAndShade(const QString &title, QWidget *anchor, const QColor &shade, int shadeMode,
+                                       bool centre)
 {
     if (title == QLatin1String("null"))
         return;
@@ -69,8 +65,7 @@ void CommonAddWidget::setTitleAndShade(const QString &title, QWidget *anchor, co
 
     if (centre && anchor) {
         const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
-        move(topLeft.x() + (anchor->width() - width()) / 2,
-             topLeft.y() + (anchor->height() - height()) / 2);
+        move(topLeft.x() + (anchor->width() - width()) / 2, topLeft.y() + (anchor->height() - height()) / 2);
     }
 }
 
@@ -89,7 +84,7 @@ QPushButton *CommonAddWidget::makeShade(QWidget *over)
     auto *button = new QPushButton(over);
     button->setObjectName(QStringLiteral("commonAddWidgetShade"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("background-color:rgb(%1,%2,%3,%4);border:0px;")
+    button->setStyleSheet(QStringLiteral("background-color:rgba(%1,%2,%3,%4);border:0px;")
                               .arg(m_shadeColor.red())
                               .arg(m_shadeColor.green())
                               .arg(m_shadeColor.blue())
@@ -160,9 +155,7 @@ void CommonAddWidget::closeWidget()
     close();
 }
 
-void CommonAddWidget::animate()
-{
-}
+void CommonAddWidget::animate() {}
 
 void CommonAddWidget::changeSize(QSize size)
 {

@@ -1,7 +1,10 @@
 #include "ImageShowLabel.h"
 
+#include "DataCenter.h"
 #include "HostSettings.h"
+#include "NetRequestObjecet.h"
 #include "PhotoCompression.h"
+#include "PhotosUploadObject.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -10,12 +13,14 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadStorage>
 #include <QUrl>
 
 namespace {
@@ -23,14 +28,84 @@ QString userCacheRoot()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
+
+bool hasLineBreak(const QByteArray &v)
+{
+    return v.contains('\r') || v.contains('\n');
+}
+
+// The session the request object sends with every call.
+void addSession(QNetworkRequest &req)
+{
+    for (auto it = DataCenter::HttpHeadMap.cbegin(); it != DataCenter::HttpHeadMap.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = it.value().toString().toUtf8();
+        if (name.isEmpty() || hasLineBreak(name) || hasLineBreak(value))
+            continue; // would add a header of its own on the wire
+        req.setRawHeader(name, value);
+    }
+    const QVariant &cookie = DataCenter::CookieVar;
+    if (cookie.userType() == qMetaTypeId<QList<QNetworkCookie>>()) {
+        req.setHeader(QNetworkRequest::CookieHeader, cookie);
+    } else if (cookie.userType() == qMetaTypeId<QNetworkCookie>()) {
+        req.setHeader(QNetworkRequest::CookieHeader,
+                      QVariant::fromValue(QList<QNetworkCookie>{cookie.value<QNetworkCookie>()}));
+    } else if (cookie.isValid() && !cookie.toString().isEmpty() && !hasLineBreak(cookie.toString().toUtf8())) {
+        req.setRawHeader("Cookie", cookie.toString().toUtf8());
+    }
+}
 } // namespace
 
-ImageShowLabel::ImageShowLabel(QWidget *parent) : QLabel(parent), m_manager(new QNetworkAccessManager(this))
+ImageShowLabel::ImageShowLabel(QWidget *parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(1, 1);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &ImageShowLabel::dealpicdownload);
     showDefault();
+}
+
+ImageShowLabel::~ImageShowLabel()
+{
+    abortDownload();
+}
+
+QNetworkAccessManager *ImageShowLabel::sharedManager()
+{
+    // One per thread: a manager may only be used on its own thread. It
+    // lives until the thread's storage goes.
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData()) {
+        auto *manager = new QNetworkAccessManager;
+        NetRequestObjecet::acceptAllowedTlsErrors(manager);
+        managers.setLocalData(manager);
+    }
+    return managers.localData();
+}
+
+bool ImageShowLabel::isWebLocation(const QString &location)
+{
+    const QString l = location.trimmed();
+    if (l.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        l.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return true;
+    for (const QString &host : PhotosUploadObject::imageHosts()) {
+        if (l.startsWith(host + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool ImageShowLabel::isPlatformHost(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return false;
+    for (const QString &base : {HostSettings::AppServerBase, HostSettings::SoftServerBase, HostSettings::ApiServerBase,
+                                HostSettings::HelpServerBase, HostSettings::CommunityServerBase}) {
+        const QUrl b(base);
+        if (!base.isEmpty() && b.host().toLower() == host && b.port(-1) == url.port(-1))
+            return true;
+    }
+    return false;
 }
 
 QString ImageShowLabel::imageCacheFolder()
@@ -71,25 +146,50 @@ void ImageShowLabel::showDefault()
 
 void ImageShowLabel::loadPicture(const QString &location)
 {
-    if (QFileInfo::exists(location))
-        loadLocal(location);
-    else
+    if (isWebLocation(location))
         loadUrl(location);
+    else
+        loadLocal(location);
+}
+
+void ImageShowLabel::abortDownload()
+{
+    m_pendingUrl.clear();
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 void ImageShowLabel::loadUrl(const QString &address)
 {
     ++m_loadSerial;
-    if (m_reply)
-        m_reply->abort();
+    abortDownload();
     QString url = address.trimmed();
-    if (url.isEmpty()) {
+    // A bare host name of the platform gets a scheme; anything else that is
+    // not a web address (a path, file:, data:) is refused without a look
+    // at the disk.
+    const bool hasScheme = url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                           url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (!url.isEmpty() && !hasScheme) {
+        const QString scheme = QUrl(url).scheme();
+        const bool bareHost = scheme.isEmpty() && !url.startsWith(QLatin1Char('/')) &&
+                              !url.startsWith(QLatin1Char('\\')) && !url.startsWith(QLatin1Char('.')) &&
+                              !url.startsWith(QLatin1Char('~'));
+        if (!bareHost)
+            url.clear();
+        else
+            url = QStringLiteral("http://%1").arg(url);
+    }
+    const QUrl parsed(url);
+    if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty()) {
         m_url.clear();
         showDefault();
         return;
     }
-    if (!url.contains(QLatin1String("http://")) && !url.contains(QLatin1String("https://")))
-        url = QStringLiteral("http://%1").arg(url);
     m_url = url;
     emit startLoad();
 
@@ -98,20 +198,43 @@ void ImageShowLabel::loadUrl(const QString &address)
         compressThenShow(cached);
         return;
     }
-    QNetworkRequest request{QUrl(url)};
+    if (m_lazy && !isVisible()) {
+        m_pendingUrl = url;
+        return;
+    }
+    startDownload(url);
+}
+
+void ImageShowLabel::startDownload(const QString &url)
+{
+    m_pendingUrl.clear();
+    const QUrl target(url);
+    QNetworkRequest request{target};
     request.setRawHeader("dump", "3");
+    // Pictures of the platform are served to the company's session only.
+    if (isPlatformHost(target))
+        addSession(request);
     request.setTransferTimeout(HostSettings::RequestTimeoutMs);
+    NetRequestObjecet::applyTransportPolicy(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_manager->get(request);
-    m_reply->setProperty("serial", m_loadSerial);
-    m_reply->setProperty("target", cached);
+    QNetworkReply *reply = sharedManager()->get(request);
+    reply->setProperty("serial", m_loadSerial);
+    reply->setProperty("target", imageCacheFolder() + QLatin1Char('/') + cacheFileName(url));
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { dealpicdownload(reply); });
+}
+
+void ImageShowLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    if (!m_pendingUrl.isEmpty())
+        startDownload(m_pendingUrl);
 }
 
 void ImageShowLabel::loadLocal(const QString &path)
 {
     ++m_loadSerial;
-    if (m_reply)
-        m_reply->abort();
+    abortDownload();
     m_url.clear();
     emit startLoad();
     compressThenShow(path);
@@ -120,6 +243,8 @@ void ImageShowLabel::loadLocal(const QString &path)
 void ImageShowLabel::dealpicdownload(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (m_reply == reply)
+        m_reply = nullptr;
     if (reply->property("serial").toInt() != m_loadSerial)
         return; // a newer load replaced this one
     const QString target = reply->property("target").toString();

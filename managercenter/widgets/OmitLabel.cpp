@@ -5,6 +5,14 @@
 #include <QFontMetrics>
 #include <QToolTip>
 
+namespace {
+// No label is wider than this many characters; eliding (and laying out) a
+// megabyte of text would stall the GUI thread for nothing.
+constexpr int kElideInput = 1000;
+// The tool tip is read by a person.
+constexpr int kTipLength = 4000;
+} // namespace
+
 OmitLabel::OmitLabel(QWidget *parent) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -37,9 +45,11 @@ void OmitLabel::updateShownText()
 {
     if (m_omitEnabled) {
         const int available = qMax(0, width() - m_reservedWidth);
-        m_shownText = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, available);
+        const QString head =
+            m_fullText.size() > kElideInput ? m_fullText.left(kElideInput) + QStringLiteral("…") : m_fullText;
+        m_shownText = QFontMetrics(font()).elidedText(head, Qt::ElideRight, available);
     } else {
-        m_shownText = m_fullText;
+        m_shownText = m_fullText.size() > kElideInput ? m_fullText.left(kElideInput) + QStringLiteral("…") : m_fullText;
     }
     QLabel::setText(m_shownText);
 }
@@ -61,7 +71,8 @@ void OmitLabel::enterEvent(QEvent *event)
 {
     QLabel::enterEvent(event);
     if (!m_fullText.isEmpty())
-        QToolTip::showText(QCursor::pos(), QStringLiteral("<p>%1</p>").arg(m_fullText.toHtmlEscaped()), this);
+        QToolTip::showText(QCursor::pos(), QStringLiteral("<p>%1</p>").arg(m_fullText.left(kTipLength).toHtmlEscaped()),
+                           this);
 }
 
 void OmitLabel::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,13 @@ public:
     explicit OmitLabel(QWidget *parent = nullptr);
     explicit OmitLabel(const QString &text, QWidget *parent = nullptr);
 
+    // text cut to max characters (with "…"): server text shown in a label
+    // is kept to a length a person reads and a layout handles at once.
+    static QString cut(const QString &text, int max = 200)
+    {
+        return text.size() > max ? text.left(max) + QStringLiteral("…") : text;
+    }
+
     // Hides QLabel::setText: stores the full text and shows it elided.
     void setText(const QString &text);
     QString fullText() const { return m_fullText; }

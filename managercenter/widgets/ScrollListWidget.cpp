@@ -45,9 +45,9 @@ ScrollListWidget::ScrollListWidget(QWidget *parent) : QWidget(parent)
     m_moreButton->setObjectName(QStringLiteral("moreButton"));
     m_moreButton->setCursor(Qt::PointingHandCursor);
     m_moreButton->setFixedHeight(36);
-    m_moreButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:0px;background:transparent;color:rgb(12,147,237);font:13px \"微软雅黑\";}"
-        "QPushButton:hover{color:rgb(10,120,200);}"));
+    m_moreButton->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px;background:transparent;color:rgb(12,147,237);font:13px \"微软雅黑\";}"
+                       "QPushButton:hover{color:rgb(10,120,200);}"));
     m_moreButton->hide();
     contentLayout->addWidget(m_moreButton);
     contentLayout->addStretch();
@@ -63,20 +63,44 @@ ScrollListWidget::ScrollListWidget(QWidget *parent) : QWidget(parent)
 
 void ScrollListWidget::insertItem(QWidget *item, int pos)
 {
-    if (!item || m_items.contains(item))
+    if (!item || m_itemSet.contains(item))
         return;
     if (pos < 0 || pos > m_box->count())
         pos = m_box->count();
     m_box->insertWidget(pos, item);
     item->show();
     m_items.append(item);
+    m_itemSet.insert(item);
+    updatePage();
+}
+
+void ScrollListWidget::addItems(const QList<QWidget *> &items)
+{
+    // Updates off while the rows go in: the box is laid out once, after
+    // the last one, instead of once per row.
+    QWidget *content = m_scrollArea->widget();
+    const bool updates = content->updatesEnabled();
+    content->setUpdatesEnabled(false);
+    for (QWidget *item : items) {
+        if (!item || m_itemSet.contains(item))
+            continue;
+        m_box->addWidget(item);
+        m_items.append(item);
+        m_itemSet.insert(item);
+    }
+    for (QWidget *item : items) {
+        if (item)
+            item->show();
+    }
+    content->setUpdatesEnabled(updates);
     updatePage();
 }
 
 void ScrollListWidget::removeItem(QWidget *item)
 {
-    if (!item || !m_items.removeAll(item))
+    if (!item || !m_itemSet.remove(item))
         return;
+    m_items.removeAll(item);
     dropItem(item);
     updatePage();
 }
@@ -85,8 +109,14 @@ void ScrollListWidget::clearItems()
 {
     const QList<QWidget *> items = m_items;
     m_items.clear();
-    for (QWidget *item : items)
-        dropItem(item);
+    m_itemSet.clear();
+    // From the end: each take is then constant time, not a search.
+    for (int i = m_box->count() - 1; i >= 0; --i)
+        delete m_box->takeAt(i);
+    for (QWidget *item : items) {
+        item->hide();
+        item->deleteLater();
+    }
     updatePage();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QPushButton;
@@ -19,6 +20,8 @@ public:
     // Puts item at position pos of the list (-1 or past the end: appends).
     void insertItem(QWidget *item, int pos = -1);
     void addItem(QWidget *item) { insertItem(item, -1); }
+    // Appends many items with one layout pass.
+    void addItems(const QList<QWidget *> &items);
     // Takes item out of the list and deletes it later.
     void removeItem(QWidget *item);
     void clearItems();
@@ -56,4 +59,5 @@ private:
     QVBoxLayout *m_box = nullptr;
     QPushButton *m_moreButton = nullptr;
     QList<QWidget *> m_items;
+    QSet<QWidget *> m_itemSet;
 };

@@ -21,8 +21,8 @@ QProgressIndicator *show(QWidget *parent, bool dark, const QString &text)
     shade->setFlat(true);
     shade->setFocusPolicy(Qt::NoFocus);
     shade->setAttribute(Qt::WA_DeleteOnClose);
-    shade->setStyleSheet(dark ? QStringLiteral("background-color:rgb(0,0,0,70);border:0px;")
-                              : QStringLiteral("background-color:rgb(0,0,0,0);border:0px;"));
+    shade->setStyleSheet(dark ? QStringLiteral("background-color:rgba(0,0,0,70);border:0px;")
+                              : QStringLiteral("background-color:rgba(0,0,0,0);border:0px;"));
     shade->setGeometry(parent->rect());
 
     auto *indicator = new QProgressIndicator(parent);

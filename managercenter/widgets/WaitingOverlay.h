@@ -11,7 +11,7 @@ class QWidget;
 // centre. The spinner stands for the overlay: close() (or deleting it) ends both.
 namespace WaitingOverlay {
 
-// dark: shade rgb(0,0,0,70), white spinner and text; light: clear shade,
+// dark: shade rgba(0,0,0,70), white spinner and text; light: clear shade,
 // light-grey spinner, grey text.
 QProgressIndicator *show(QWidget *parent, bool dark = true, const QString &text = QString());
 // Stops the animation (the shade closes with it) and deletes the spinner.

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(shades.size(), 2);
         for (QPushButton *s : shades) {
             QCOMPARE(s->geometry(), QRect(QPoint(0, 0), m_main->size()));
-            QCOMPARE(s->styleSheet(), QStringLiteral("background-color:rgb(10,20,30,40);border:0px;"));
+            QCOMPARE(s->styleSheet(), QStringLiteral("background-color:rgba(10,20,30,40);border:0px;"));
             QVERIFY(s->isVisible());
         }
         // Centred on the anchor, in global coordinates.

@@ -4,6 +4,7 @@
 #include "EditManagerMessageWidget.h"
 #include "FakeServer.h"
 #include "HomeTestUtil.h"
+#include "ImageShowLabel.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -98,7 +99,8 @@ private slots:
     {
         AcountSet_CompanyView view;
         view.show();
-        QTRY_COMPARE(view.captionText(QStringLiteral("companyname")), QStringLiteral("公司全称：安居示范房产经纪有限公司"));
+        QTRY_COMPARE(view.captionText(QStringLiteral("companyname")),
+                     QStringLiteral("公司全称：安居示范房产经纪有限公司"));
         QCOMPARE(view.captionText(QStringLiteral("cods")), QStringLiteral("统一社会信用代码：91510100MA6C8XK21Q"));
         QCOMPARE(view.captionText(QStringLiteral("phone")), QStringLiteral("管理员帐号：13800000000"));
         QCOMPARE(view.captionText(QStringLiteral("gongsileixing")), QStringLiteral("公司类型：代理公司"));
@@ -114,11 +116,15 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<QString>("reason"); // empty: no rejection line
-        QTest::newRow("0 not verified") << QJsonObject{{"state", 0}} << QStringLiteral("未认证") << "rgb(80,80,80)" << "";
-        QTest::newRow("1 awaiting") << QJsonObject{{"state", 1}} << QStringLiteral("待审核") << "rgb(229,153,0)" << "";
-        QTest::newRow("2 verified") << QJsonObject{{"state", 2}} << QStringLiteral("已认证") << "rgb(0,152,0)" << "";
+        QTest::newRow("0 not verified") << QJsonObject{{"state", 0}} << QStringLiteral("未认证") << "rgb(80,80,80)"
+                                        << "";
+        QTest::newRow("1 awaiting") << QJsonObject{{"state", 1}} << QStringLiteral("待审核") << "rgb(229,153,0)"
+                                    << "";
+        QTest::newRow("2 verified") << QJsonObject{{"state", 2}} << QStringLiteral("已认证") << "rgb(0,152,0)"
+                                    << "";
         QTest::newRow("3 rejected") << QJsonObject{{"state", 3}, {"cause", QStringLiteral("照片不清晰")}}
-                                    << QStringLiteral("被驳回") << "rgb(255,0,0)" << QStringLiteral("驳回原因：照片不清晰");
+                                    << QStringLiteral("被驳回") << "rgb(255,0,0)"
+                                    << QStringLiteral("驳回原因：照片不清晰");
         QTest::newRow("3 without cause") << QJsonObject{{"state", 3}} << QStringLiteral("被驳回") << "rgb(255,0,0)"
                                          << QStringLiteral("驳回原因：");
     }
@@ -148,7 +154,8 @@ private slots:
         EditManagerMessageWidget form;
         QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEdit_companyName"))->text(),
                      QStringLiteral("安居示范房产经纪有限公司"));
-        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("comboBox_company_type"))->currentText(), QStringLiteral("代理公司"));
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("comboBox_company_type"))->currentText(),
+                 QStringLiteral("代理公司"));
         QCOMPARE(form.findChild<QTextEdit *>(QStringLiteral("textEdit_companyAddress"))->toPlainText(),
                  QStringLiteral("成都市高新区"));
         QCOMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
@@ -163,7 +170,8 @@ private slots:
         QTest::newRow("blank name") << QStringList{"  ", "b", "c", "d"} << QStringLiteral("请填写公司的名称！");
         QTest::newRow("no short name") << QStringList{"a", "", "", ""} << QStringLiteral("请填写公司的简称！");
         QTest::newRow("no representative") << QStringList{"a", "b", "", "d"} << QStringLiteral("请填写公司法人姓名！");
-        QTest::newRow("no credit code") << QStringList{"a", "b", "c", ""} << QStringLiteral("请填写公司统一社会信用代码！");
+        QTest::newRow("no credit code") << QStringList{"a", "b", "c", ""}
+                                        << QStringLiteral("请填写公司统一社会信用代码！");
     }
 
     void validationOrder()
@@ -192,11 +200,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("three decimals refused") << "1.234" << "1.23";
-        QTest::newRow("negative zero") << "-0" << "-0";
-        QTest::newRow("two decimals") << "12.50" << "12.50";
-        QTest::newRow("nine digits") << "1234567890" << "123456789";
-        QTest::newRow("leading zero") << "01" << "0";
+        QTest::newRow("three decimals refused") << "1.234"
+                                                << "1.23";
+        QTest::newRow("negative zero") << "-0"
+                                       << "-0";
+        QTest::newRow("two decimals") << "12.50"
+                                      << "12.50";
+        QTest::newRow("nine digits") << "1234567890"
+                                     << "123456789";
+        QTest::newRow("leading zero") << "01"
+                                      << "0";
     }
 
     void capitalField()
@@ -234,9 +247,13 @@ private slots:
         form.deal_sureButtonClick();
         QTRY_COMPARE(success.count(), 1);
         QCOMPARE(m_server.count(QStringLiteral("app/upphoto")), 1);
-        QCOMPARE(m_server.requestsTo(QStringLiteral("app/upphoto")).first().parts.value(QStringLiteral("file")).content.size(),
+        QCOMPARE(m_server.requestsTo(QStringLiteral("app/upphoto"))
+                     .first()
+                     .parts.value(QStringLiteral("file"))
+                     .content.size(),
                  QFileInfo(picture).size());
-        const QMap<QString, QString> body = formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
+        const QMap<QString, QString> body =
+            formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
         QCOMPARE(body.value(QStringLiteral("name")), QStringLiteral("安居示范房产经纪有限公司"));
         QCOMPARE(body.value(QStringLiteral("gongsileixing")), QStringLiteral("代理公司"));
         QCOMPARE(body.value(QStringLiteral("yingyezhizhaotu")), QStringLiteral("http://img.example/licence.png"));
@@ -250,14 +267,16 @@ private slots:
         m_server.on(QStringLiteral("workcenter/companyedit"), FakeServer::envelope(QJsonValue()));
         QJsonObject r = record();
         r.insert(QStringLiteral("yingyezhizhaotu"), QStringLiteral("http://a/1.png,http://a/2.png"));
-        r.insert(QStringLiteral("zizhitu"), QJsonArray{QStringLiteral("http://a/3.png"), QStringLiteral("http://a/4.png")});
+        r.insert(QStringLiteral("zizhitu"),
+                 QJsonArray{QStringLiteral("http://a/3.png"), QStringLiteral("http://a/4.png")});
         m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(r));
         EditManagerMessageWidget form;
         QTRY_COMPARE(form.photos(EditManagerMessageWidget::QualificationPhotos).size(), 2);
         QSignalSpy success(&form, &EditManagerMessageWidget::editSuccess);
         form.deal_sureButtonClick();
         QTRY_COMPARE(success.count(), 1);
-        const QMap<QString, QString> body = formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
+        const QMap<QString, QString> body =
+            formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
         QCOMPARE(body.value(QStringLiteral("yingyezhizhaotu")), QStringLiteral("http://a/1.png,http://a/2.png"));
         QCOMPARE(body.value(QStringLiteral("zizhitu")), QStringLiteral("http://a/3.png,http://a/4.png"));
         QCOMPARE(m_server.count(QStringLiteral("app/upphoto")), 0);
@@ -281,6 +300,211 @@ private slots:
         QCOMPARE(m_server.count(QStringLiteral("workcenter/companyedit")), 0);
         QCOMPARE(success.count(), 0);
         QVERIFY(form.findChild<QPushButton *>(QStringLiteral("pushButton_sure"))->isEnabled());
+    }
+
+    // ---- replies that cannot be trusted -----------------------------------
+
+    void serverPathsAreNeitherReadNorUploaded()
+    {
+        // A picture that exists on this machine, named by the server.
+        const QString secret = writePicture(QStringLiteral("secret.png"), QSize(40, 30), Qt::magenta);
+        QVERIFY(!secret.isEmpty());
+        QJsonObject r = record();
+        r.insert(QStringLiteral("yingyezhizhaotu"), QStringLiteral("%1,http://img.example/l.png").arg(secret));
+        r.insert(QStringLiteral("zizhitu"), QStringLiteral("file://%1,/home/x/secret.txt").arg(secret));
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(r));
+        m_server.on(QStringLiteral("workcenter/companyedit"), FakeServer::envelope(QJsonValue()));
+
+        AcountSet_CompanyView view;
+        view.show();
+        QTRY_COMPARE(view.captionText(QStringLiteral("sname")), QStringLiteral("公司简称：安居示范"));
+        for (ImageShowLabel *thumb : view.findChildren<ImageShowLabel *>())
+            QVERIFY(thumb->imagePath() != secret && thumb->url() != secret);
+        QCOMPARE(view.findChildren<ImageShowLabel *>().size(), 1);
+        QStringList notes;
+        for (QLabel *l : view.findChildren<QLabel *>()) {
+            if (l->objectName() == QLatin1String("label_more_photos") ||
+                l->objectName() == QLatin1String("label_nophoto"))
+                notes << l->text();
+        }
+        notes.sort();
+        QCOMPARE(notes, QStringList({QStringLiteral("1张图片地址无效"), QStringLiteral("图片地址无效")}));
+
+        AlertProbe probe;
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(form.loadNote(), QStringLiteral("3张图片地址无效，已忽略"));
+        QCOMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
+        QCOMPARE(form.photos(EditManagerMessageWidget::QualificationPhotos).size(), 0);
+        QSignalSpy success(&form, &EditManagerMessageWidget::editSuccess);
+        form.deal_sureButtonClick();
+        QTRY_COMPARE(success.count(), 1);
+        QCOMPARE(m_server.count(QStringLiteral("app/upphoto")), 0);
+        const QMap<QString, QString> body =
+            formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
+        QCOMPARE(body.value(QStringLiteral("yingyezhizhaotu")), QStringLiteral("http://img.example/l.png"));
+        QCOMPARE(body.value(QStringLiteral("zizhitu")), QString());
+        QCOMPARE(probe.alerts().size(), 0);
+    }
+
+    void aLongPhotoListShowsFiftyAndCountsTheRest()
+    {
+        QStringList many;
+        for (int i = 0; i < 300; ++i)
+            many << QStringLiteral("http://a/%1.png").arg(i); // the form body stays under 8 KB
+        QJsonObject r = record();
+        r.insert(QStringLiteral("zizhitu"), many.join(QLatin1Char(',')));
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(r));
+        m_server.on(QStringLiteral("workcenter/companyedit"), FakeServer::envelope(QJsonValue()));
+
+        AcountSet_CompanyView view;
+        view.show();
+        QTRY_COMPARE(view.qualificationPhotos().size(), 300);
+        // One licence photo plus the first fifty qualification photos.
+        QCOMPARE(view.findChildren<ImageShowLabel *>().size(), 1 + AcountSet_CompanyView::kMaxShownPhotos);
+        auto *more = view.findChild<QLabel *>(QStringLiteral("label_more_photos"));
+        QVERIFY(more);
+        QCOMPARE(more->text(), QStringLiteral("还有250张"));
+
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(form.photos(EditManagerMessageWidget::QualificationPhotos).size(), 300);
+        QCOMPARE(form.findChildren<ImageShowLabel *>().size(), 1 + AcountSet_CompanyView::kMaxShownPhotos);
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("label_more_photos"))->text(), QStringLiteral("还有250张"));
+        // Photos not shown are still part of the record that goes back.
+        QSignalSpy success(&form, &EditManagerMessageWidget::editSuccess);
+        form.deal_sureButtonClick();
+        QTRY_COMPARE(success.count(), 1);
+        const QMap<QString, QString> body =
+            formOf(m_server.requestsTo(QStringLiteral("workcenter/companyedit")).first());
+        QCOMPARE(body.value(QStringLiteral("zizhitu")), many.join(QLatin1Char(',')));
+    }
+
+    void firstLoadFailureShowsAnErrorState_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << 502
+                                  << QStringLiteral("网络异常，请检查网络后重试") << 0;
+        QTest::newRow("refused") << QByteArray(R"({"code":405,"message":"公司已停用","data":null})") << 200
+                                 << QStringLiteral("公司已停用") << 1;
+        QTest::newRow("data not an object") << QByteArray(R"({"code":200,"message":"","data":[1,2]})") << 200
+                                            << QStringLiteral("服务器返回的数据有误，请稍后重试") << 0;
+        QTest::newRow("empty object") << QByteArray(R"({"code":200,"message":"","data":{}})") << 200
+                                      << QStringLiteral("服务器返回的数据有误，请稍后重试") << 0;
+    }
+
+    void firstLoadFailureShowsAnErrorState()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(int, alerts);
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::raw(body, status, "application/json"));
+        AlertProbe probe;
+        AcountSet_CompanyView view;
+        view.show();
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(view.loadErrorText(), message);
+        QTRY_COMPARE(form.loadErrorText(), message);
+        // The empty form cannot be sent over the company's record.
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("pushButton_sure"))->isEnabled());
+        QTRY_COMPARE(probe.alerts().size(), 2 * alerts);
+
+        // The server is back: one click on "重新加载" shows the record.
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(record()));
+        view.findChild<QPushButton *>(QStringLiteral("pushButton_reload"))->click();
+        form.findChild<QPushButton *>(QStringLiteral("pushButton_reload"))->click();
+        QTRY_COMPARE(view.captionText(QStringLiteral("companyname")),
+                     QStringLiteral("公司全称：安居示范房产经纪有限公司"));
+        QTRY_COMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEdit_companyName"))->text(),
+                     QStringLiteral("安居示范房产经纪有限公司"));
+        QTRY_COMPARE(view.loadErrorText(), QString());
+        QCOMPARE(form.loadErrorText(), QString());
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("pushButton_sure"))->isEnabled());
+    }
+
+    void longValuesAreCutForShowing()
+    {
+        const QString huge(1000000, QLatin1Char('x'));
+        QJsonObject r = record();
+        r.insert(QStringLiteral("address"), huge);
+        r.insert(QStringLiteral("companyname"), huge);
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(r));
+        AcountSet_CompanyView view;
+        view.show();
+        QTRY_VERIFY(view.captionText(QStringLiteral("address")).startsWith(QStringLiteral("公司地址：xxx")));
+        QCOMPARE(view.captionText(QStringLiteral("address")).size(),
+                 QStringLiteral("公司地址：").size() + AcountSet_CompanyView::kCaptionLength + 1);
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(form.loadNote(), QStringLiteral("部分内容过长，已截断"));
+        QCOMPARE(form.findChild<QTextEdit *>(QStringLiteral("textEdit_companyAddress"))->toPlainText().size(),
+                 EditManagerMessageWidget::kTextLength);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEdit_companyName"))->text().size(),
+                 EditManagerMessageWidget::kLineLength);
+    }
+
+    void anUploadWithoutAnAddressStopsWithAMessage()
+    {
+        m_server.on(QStringLiteral("app/upphoto"), FakeServer::envelope(QJsonValue(), 200, QString()));
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
+        const QString picture = writePicture(QStringLiteral("empty-answer.png"), QSize(50, 40), Qt::blue);
+        form.addPhotoFile(picture, EditManagerMessageWidget::LicencePhotos);
+        QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 2);
+        AlertProbe probe;
+        form.deal_sureButtonClick();
+        QVERIFY(probe.waitForAlerts(1));
+        QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("图片上传失败，请重试！")});
+        QTRY_VERIFY(!form.isSubmitting());
+        QCOMPARE(m_server.count(QStringLiteral("workcenter/companyedit")), 0);
+    }
+
+    void aChosenFileThatIsNoPictureIsRefused()
+    {
+        EditManagerMessageWidget form;
+        form.show();
+        QTRY_COMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
+        const QString text = m_tmp.filePath(QStringLiteral("notes.jpg"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+        f.close();
+        AlertProbe probe;
+        form.addPhotoFile(text, EditManagerMessageWidget::LicencePhotos);
+        QVERIFY(probe.waitForAlerts(1));
+        QCOMPARE(probe.alertTexts(), QStringList{QStringLiteral("所选文件不是有效的图片！")});
+        QCOMPARE(form.photos(EditManagerMessageWidget::LicencePhotos).size(), 1);
+    }
+
+    void looks()
+    {
+        // The combo boxes show their drop-down arrow.
+        EditManagerMessageWidget form;
+        form.resize(600, 600);
+        form.show();
+        QTRY_COMPARE(m_server.count(QStringLiteral("workcenter/companyInfo")), 1);
+        auto *combo = form.findChild<QComboBox *>(QStringLiteral("comboBox_company_type"));
+        const QImage c = combo->grab().toImage();
+        int dark = 0;
+        for (int x = c.width() - 20; x < c.width(); ++x) {
+            for (int y = 0; y < c.height(); ++y)
+                dark += qGray(c.pixel(x, y)) < 200;
+        }
+        QVERIFY2(dark > 5, "no arrow drawn in the drop-down part");
+
+        // The password placeholder is lighter than the typed text.
+        AcountPasswordCheckWidget check;
+        check.show();
+        auto *edit = check.findChild<QLineEdit *>(QStringLiteral("lineEdit_password"));
+        QVERIFY(QTest::qWaitForWindowExposed(&check));
+        QVERIFY(edit->palette().color(QPalette::PlaceholderText) != edit->palette().color(QPalette::Text));
+        QCOMPARE(edit->palette().color(QPalette::Text), QColor(60, 60, 60));
     }
 
     // ---- the password check ---------------------------------------------

@@ -3,6 +3,7 @@
 #include "CommonSignalTool.h"
 #include "FakeServer.h"
 #include "HomeTestUtil.h"
+#include "ImageShowLabel.h"
 #include "ManagerMainPageWidget.h"
 #include "OmitLabel.h"
 #include "ShowAdsWidget.h"
@@ -217,6 +218,111 @@ private slots:
                                                     QJsonObject{{"id", 2}, {"name", "B"}}}));
         auto page = makePage();
         QTRY_COMPARE(labelText(page.get(), "label_citys"), QStringLiteral("2个（A、B）"));
+    }
+
+    void citiesWithoutNames_data()
+    {
+        QTest::addColumn<QJsonArray>("cities");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("null and empty names") << QJsonArray{QJsonObject{{"name", QJsonValue()}}, QJsonObject{{"name", ""}},
+                                                            QJsonObject{{"name", QStringLiteral("成都")}}, QJsonValue(3)}
+                                              << QStringLiteral("1个（成都）");
+        QTest::newRow("no usable name") << QJsonArray{QJsonObject{{"name", QJsonValue()}}, QJsonObject{}}
+                                        << QStringLiteral("0个");
+        QJsonArray many;
+        for (int i = 0; i < 100000; ++i)
+            many.append(QJsonObject{{"name", QStringLiteral("城%1").arg(i)}});
+        QStringList first;
+        for (int i = 0; i < ManagerMainPageWidget::kMaxCityNames; ++i)
+            first << QStringLiteral("城%1").arg(i);
+        QTest::newRow("100,000 cities") << many
+                                        << QStringLiteral("100000个（%1等）").arg(first.join(QStringLiteral("、")));
+    }
+
+    void citiesWithoutNames()
+    {
+        QFETCH(QJsonArray, cities);
+        QFETCH(QString, line);
+        m_server.on(QStringLiteral("mcitys/getcityposts"), FakeServer::envelope(cities));
+        auto page = makePage();
+        QTRY_COMPARE(labelText(page.get(), "label_citys"), line);
+    }
+
+    void firstLoadFailureShowsAnErrorState_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("HTTP 502") << QByteArray("bad gateway") << 502 << QStringLiteral("网络异常，请检查网络后重试");
+        QTest::newRow("refused") << QByteArray(R"({"code":500,"message":"服务器维护中","data":null})") << 200
+                                 << QStringLiteral("服务器维护中");
+        QTest::newRow("no name") << QByteArray(R"({"code":200,"message":"","data":{"companyname":"x"}})") << 200
+                                 << QStringLiteral("服务器返回的数据有误，请稍后重试");
+        QTest::newRow("name not text") << QByteArray(R"({"code":200,"message":"","data":{"name":{"a":1}}})") << 200
+                                       << QStringLiteral("服务器返回的数据有误，请稍后重试");
+        QTest::newRow("data a list") << QByteArray(R"({"code":200,"message":"","data":[]})") << 200
+                                     << QStringLiteral("服务器返回的数据有误，请稍后重试");
+    }
+
+    void firstLoadFailureShowsAnErrorState()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::raw(body, status, "application/json"));
+        auto page = makePage();
+        QTRY_COMPARE(page->loadErrorText(), message);
+        // The refresh strip stays usable above the message.
+        auto *error = page->findChild<QPushButton *>(QStringLiteral("pushButton_reload"));
+        QVERIFY(error && error->isVisible());
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(company("", "")));
+        error->click();
+        QTRY_COMPARE(labelText(page.get(), "nameLabel"), QStringLiteral("陈总"));
+        QTRY_COMPARE(page->loadErrorText(), QString());
+    }
+
+    void failedInitRecordOnAFirstStartIsShown()
+    {
+        m_session.remove();
+        m_session.begin(false, QStringLiteral("[]"), QString());
+        m_server.on(QStringLiteral("account/initialize"), FakeServer::raw("down", 503, "text/plain"));
+        auto page = makePage();
+        QTRY_COMPARE(page->loadErrorText(), QStringLiteral("账号信息加载失败，请检查网络后重试"));
+        QCOMPARE(page->shortcutButtons().size(), 0);
+        // Once the record arrives the grid is built and the message goes.
+        m_server.on(QStringLiteral("account/initialize"),
+                    FakeServer::envelope(QJsonObject{{"name", QStringLiteral("陈总")}, {"ismanager", true}}));
+        page->findChild<QPushButton *>(QStringLiteral("pushButton_reload"))->click();
+        QTRY_COMPARE(page->shortcutButtons().size(), 7);
+        QCOMPARE(page->loadErrorText(), QString());
+    }
+
+    void hostileSummaryValues()
+    {
+        QJsonObject c = company("", "");
+        c.insert(QStringLiteral("companyname"), QString(1000000, QLatin1Char('x')));
+        c.insert(QStringLiteral("photo"), QStringLiteral("/home/x/secret.txt"));
+        c.insert(QStringLiteral("sname"), QJsonObject{{"a", 1}});
+        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(c));
+        auto page = makePage();
+        QTRY_COMPARE(labelText(page.get(), "nameLabel"), QStringLiteral("陈总"));
+        QCOMPARE(labelText(page.get(), "companynName").size(), ManagerMainPageWidget::kLabelLength + 1);
+        QCOMPARE(labelText(page.get(), "simpleCompanyLabel"), QStringLiteral("简称："));
+        auto *head = page->findChild<ImageShowLabel *>(QStringLiteral("label_headImage"));
+        QVERIFY(head->url().isEmpty());
+        QVERIFY(!head->isLoadPending());
+    }
+
+    void aLongBannerListIsCut()
+    {
+        QJsonArray ads;
+        for (int i = 0; i < 5000; ++i)
+            ads.append(QJsonObject{{"url", QStringLiteral("http://127.0.0.1:1/ad%1.png").arg(i)}, {"title", "t"}});
+        ads.append(QJsonObject{{"url", QStringLiteral("/etc/passwd")}});
+        m_server.on(QStringLiteral("tongyong/managerbanner"), FakeServer::envelope(ads));
+        auto page = makePage();
+        QTRY_COMPARE(page->adsWidget()->count(), ManagerMainPageWidget::kMaxAds);
+        QCOMPARE(page->adsList().size(), ManagerMainPageWidget::kMaxAds);
     }
 
     void shortcutGrid_data()

@@ -5,11 +5,12 @@
 #include "PersonOrDepartmentChooseWidget.h"
 #include "PersonOrDepartmentHadChooseItemView.h"
 #include "PersonOrDepartmentItemView.h"
+#include "ScrollListWidget.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,14 +20,19 @@
 namespace {
 QJsonObject dept(int id, const QString &name, int members, bool sub, int stats = 0)
 {
-    return QJsonObject{{"deptId", id}, {"deptName", name}, {"memberCount", members}, {"hasSubDept", sub},
-                       {"statisticsswitch", stats}, {"companyid", 1001}};
+    return QJsonObject{{"deptId", id},      {"deptName", name},          {"memberCount", members},
+                       {"hasSubDept", sub}, {"statisticsswitch", stats}, {"companyid", 1001}};
 }
 
 QJsonObject person(int userid, const QString &name)
 {
-    return QJsonObject{{"username", name}, {"userid", userid}, {"staffid", userid - 500000}, {"mobile", "13900000001"},
-                       {"headerphoto", ""}, {"storeid", 104}, {"storename", QStringLiteral("锦江1号店")}};
+    return QJsonObject{{"username", name},
+                       {"userid", userid},
+                       {"staffid", userid - 500000},
+                       {"mobile", "13900000001"},
+                       {"headerphoto", ""},
+                       {"storeid", 104},
+                       {"storename", QStringLiteral("锦江1号店")}};
 }
 
 QMap<QString, QString> queryOf(const FakeServer::Request &r)
@@ -88,7 +94,8 @@ private:
         QTRY_VERIFY(row(w, QStringLiteral("安居示范")));
         const int before = m_server.count(QStringLiteral("omp/lwpV2")) + m_server.count(QStringLiteral("lmai/lwpV2"));
         goDown(row(w, QStringLiteral("安居示范")));
-        QTRY_COMPARE(m_server.count(QStringLiteral("omp/lwpV2")) + m_server.count(QStringLiteral("lmai/lwpV2")), before + 1);
+        QTRY_COMPARE(m_server.count(QStringLiteral("omp/lwpV2")) + m_server.count(QStringLiteral("lmai/lwpV2")),
+                     before + 1);
         QTRY_VERIFY(row(w, QStringLiteral("成都事业部")));
     }
 
@@ -223,8 +230,8 @@ private slots:
         QTest::addColumn<bool>("subBox");
         QTest::addColumn<QStringList>("ticks");
         QTest::addColumn<QString>("des");
-        QTest::newRow("with sub-departments") << true << QStringList{"成都事业部", "筹备组"}
-                                              << QStringLiteral("成都事业部(含以下)；筹备组(含以下)");
+        QTest::newRow("with sub-departments")
+            << true << QStringList{"成都事业部", "筹备组"} << QStringLiteral("成都事业部(含以下)；筹备组(含以下)");
         QTest::newRow("chosen only") << false << QStringList{"成都事业部"} << QStringLiteral("成都事业部");
     }
 
@@ -256,14 +263,20 @@ private slots:
     {
         PersonOrDepartmentChooseWidget w(nullptr, false);
         w.setHadChooseData({QVariantMap{{"dept_id", 150}, {"dept_name", QStringLiteral("筹备组")}},
-                            QVariantMap{{"dept_id", 999}, {"dept_name", QStringLiteral("隐藏"), }, {"hideData", true}}});
+                            QVariantMap{{"dept_id", 999},
+                                        {
+                                            "dept_name",
+                                            QStringLiteral("隐藏"),
+                                        },
+                                        {"hideData", true}}});
         w.setChooseType(0, true, 0);
         QCOMPARE(w.chosenViews().size(), 1); // the hidden entry is kept, not listed
         openTopLevel(w);
         QVERIFY(row(w, QStringLiteral("筹备组"))->isChecked());
         QVERIFY(!row(w, QStringLiteral("成都事业部"))->isChecked());
         // Deleting on the right unticks the row.
-        QTest::mouseClick(w.chosenViews().first()->findChild<QPushButton *>(QStringLiteral("pushButton_delete")), Qt::LeftButton);
+        QTest::mouseClick(w.chosenViews().first()->findChild<QPushButton *>(QStringLiteral("pushButton_delete")),
+                          Qt::LeftButton);
         QVERIFY(!row(w, QStringLiteral("筹备组"))->isChecked());
         QCOMPARE(w.chosenItems().size(), 1);
     }
@@ -286,7 +299,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("this department") << QStringLiteral("IT支持部") << QStringLiteral("当前部门不参数业务数据统计!");
-        QTest::newRow("and below") << QStringLiteral("总部职能中心") << QStringLiteral("当前部门及下级部门不参数业务数据统计!");
+        QTest::newRow("and below") << QStringLiteral("总部职能中心")
+                                   << QStringLiteral("当前部门及下级部门不参数业务数据统计!");
     }
 
     void statisticsCheck()
@@ -327,9 +341,10 @@ private slots:
 
     void subDepartmentsAreAddedHidden()
     {
-        m_server.on(QStringLiteral("omp/dept/lwpSub"),
-                    FakeServer::envelope(QJsonObject{{"dept", QJsonArray{dept(102, QStringLiteral("高新大区"), 3, false)}},
-                                                     {"user", QJsonArray{person(500060, QStringLiteral("刘子涵"))}}}));
+        m_server.on(
+            QStringLiteral("omp/dept/lwpSub"),
+            FakeServer::envelope(QJsonObject{{"dept", QJsonArray{dept(102, QStringLiteral("高新大区"), 3, false)}},
+                                             {"user", QJsonArray{person(500060, QStringLiteral("刘子涵"))}}}));
         PersonOrDepartmentChooseWidget w(nullptr, true);
         w.setChooseType(0, true, 0);
         openTopLevel(w);
@@ -361,7 +376,8 @@ private slots:
         w.submitData();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(m_server.count(QStringLiteral("omp/dept/lwpSub")), 0);
-        QCOMPARE(spy.first().at(0).value<QList<QVariantMap>>().first().value(QStringLiteral("with_down")).toBool(), false);
+        QCOMPARE(spy.first().at(0).value<QList<QVariantMap>>().first().value(QStringLiteral("with_down")).toBool(),
+                 false);
     }
 
     void cancelClosesWithoutAChoice()
@@ -370,6 +386,9 @@ private slots:
         w.setChooseType(0, true, 0);
         QSignalSpy close(&w, &PersonOrDepartmentChooseBase::closeWidget);
         QSignalSpy choose(&w, &PersonOrDepartmentChooseBase::backChoose);
+        // The chooser's first request must land within this test, not in
+        // the count of the next one.
+        QTRY_COMPARE(m_server.count(QStringLiteral("omp/lwpV2")), 1);
         w.findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
         QCOMPARE(close.count(), 1);
         QCOMPARE(choose.count(), 0);
@@ -388,7 +407,107 @@ private slots:
         tick(row(w, QStringLiteral("筹备组")));
         QSignalSpy spy(&w, &PersonOrDepartmentChooseBase::backChoose);
         w.submitData();
-        QCOMPARE(spy.first().at(0).value<QList<QVariantMap>>().first().value(QStringLiteral("companyid")).toLongLong(), 1001);
+        QCOMPARE(spy.first().at(0).value<QList<QVariantMap>>().first().value(QStringLiteral("companyid")).toLongLong(),
+                 1001);
+    }
+
+    // ---- replies the server should never send ---------------------------
+
+    void memberCountsAndIdsAreReadChecked_data()
+    {
+        QTest::addColumn<QJsonValue>("memberCount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number") << QJsonValue(7) << QStringLiteral("西区(7人)");
+        QTest::newRow("numeric text") << QJsonValue(QStringLiteral("7")) << QStringLiteral("西区(7人)");
+        QTest::newRow("whole double") << QJsonValue(7.0) << QStringLiteral("西区(7人)");
+        QTest::newRow("negative") << QJsonValue(-3) << QStringLiteral("西区");
+        QTest::newRow("fraction") << QJsonValue(2.5) << QStringLiteral("西区(2人)");
+        QTest::newRow("1e308") << QJsonValue(1e308) << QStringLiteral("西区(2147483647人)");
+        QTest::newRow("2^63") << QJsonValue(9223372036854775808.0) << QStringLiteral("西区(2147483647人)");
+        QTest::newRow("null") << QJsonValue() << QStringLiteral("西区");
+    }
+
+    void memberCountsAndIdsAreReadChecked()
+    {
+        QFETCH(QJsonValue, memberCount);
+        QFETCH(QString, shown);
+        // Beside the row under test, departments whose ids cannot be used:
+        // they are left out instead of turning into the company level.
+        const QJsonArray depts{
+            QJsonObject{{"deptId", 301},
+                        {"deptName", QStringLiteral("西区")},
+                        {"memberCount", memberCount},
+                        {"hasSubDept", true}},
+            QJsonObject{{"deptId", 9223372036854775808.0}, {"deptName", QStringLiteral("溢出")}, {"hasSubDept", true}},
+            QJsonObject{{"deptId", 1e308}, {"deptName", QStringLiteral("巨大")}, {"hasSubDept", true}},
+            QJsonObject{{"deptId", 3.5}, {"deptName", QStringLiteral("小数")}, {"hasSubDept", true}},
+            QJsonObject{{"deptName", QStringLiteral("无编号")}, {"hasSubDept", true}}};
+        m_server.on(QStringLiteral("omp/lwpV2"), [depts](const FakeServer::Request &r) {
+            if (queryOf(r).value(QStringLiteral("deptId")) == QLatin1String("0"))
+                return FakeServer::envelope(QJsonObject{{"dept", depts}});
+            return FakeServer::envelope(
+                QJsonObject{{"dept", QJsonArray{dept(302, QStringLiteral("西区一组"), 3, false)}}});
+        });
+        PersonOrDepartmentChooseWidget w(nullptr, false);
+        w.setChooseType(0, true, 0);
+        QTRY_VERIFY(row(w, QStringLiteral("西区")));
+        QCOMPARE(w.itemViews().size(), 1);
+        QCOMPARE(row(w, QStringLiteral("西区"))->nameText(), shown);
+        goDown(row(w, QStringLiteral("西区")));
+        QTRY_VERIFY(row(w, QStringLiteral("西区一组")));
+        QCOMPARE(queryOf(m_server.requestsTo(QStringLiteral("omp/lwpV2")).last()).value(QStringLiteral("deptId")),
+                 QStringLiteral("301"));
+    }
+
+    void aHugeListIsBuiltInBatchesWithoutRepeats()
+    {
+        QJsonArray people;
+        for (int i = 0; i < 100000; ++i)
+            people.append(
+                QJsonObject{{"username", QStringLiteral("员工%1").arg(i % 50000)}, {"userid", 600000 + i % 50000}});
+        m_server.on(QStringLiteral("omp/lwpV2"), FakeServer::envelope(QJsonObject{{"employee", people}}));
+        PersonOrDepartmentChooseWidget w(nullptr, false);
+        w.resize(800, 600);
+        w.show();
+        w.setChooseType(2, true, 0);
+        // Every user once (the list repeats each of them), rows built a batch at a time.
+        QTRY_COMPARE(w.items().size(), 50000);
+        QCOMPARE(w.itemViews().size(), PersonOrDepartmentChooseBase::kRowBatch);
+        auto *list = w.findChild<ScrollListWidget *>(QStringLiteral("listWidget_choose"));
+        QVERIFY(list->isMoreButtonVisible());
+        list->moreButton()->click();
+        QCOMPARE(w.itemViews().size(), 2 * PersonOrDepartmentChooseBase::kRowBatch);
+
+        // Select all takes the whole list, and the chosen side is batched too.
+        QCheckBox *all = w.findChild<QCheckBox *>(QStringLiteral("checkBox_allChoose"));
+        all->click();
+        QCOMPARE(w.chosenItems().size(), 50000);
+        QCOMPARE(w.chosenViews().size(), PersonOrDepartmentChooseBase::kRowBatch);
+        QVERIFY(w.itemViews().last()->isChecked());
+        all->click();
+        QCOMPARE(w.chosenItems().size(), 0);
+    }
+
+    void longNamesAreCut()
+    {
+        const QString name = QString(1000000, QChar(0x540D));
+        m_server.on(QStringLiteral("omp/lwpV2"),
+                    FakeServer::envelope(
+                        QJsonObject{{"employee", QJsonArray{QJsonObject{{"username", name}, {"userid", 7}}}}}));
+        PersonOrDepartmentChooseWidget w(nullptr, false);
+        w.setChooseType(2, true, 0);
+        QTRY_COMPARE(w.itemViews().size(), 1);
+        QCOMPARE(w.items().first().username.size(), DepartmentChoose_Model::kNameLength);
+    }
+
+    void thePanelBackgroundIsPainted()
+    {
+        PersonOrDepartmentChooseWidget w(nullptr, false);
+        w.resize(700, 500);
+        w.setChooseType(0, true, 0);
+        QTRY_COMPARE(m_server.count(QStringLiteral("omp/lwpV2")), 1);
+        const QImage shot = w.grab().toImage();
+        QCOMPARE(shot.pixelColor(2, 2), QColor(244, 246, 248));
     }
 };
 

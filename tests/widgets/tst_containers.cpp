@@ -270,16 +270,16 @@ void TestContainers::overlayCoversAndCloses_data()
     QTest::addColumn<QColor>("spinner");
     QTest::addColumn<QColor>("word");
     QTest::newRow("dark") << true << QSize(800, 500) << QSize(800, 500)
-                          << "background-color:rgb(0,0,0,70);border:0px;" << QColor(Qt::white) << QColor(Qt::white);
+                          << "background-color:rgba(0,0,0,70);border:0px;" << QColor(Qt::white) << QColor(Qt::white);
     QTest::newRow("light") << false << QSize(800, 500) << QSize(800, 500)
-                           << "background-color:rgb(0,0,0,0);border:0px;" << QColor(Qt::lightGray)
+                           << "background-color:rgba(0,0,0,0);border:0px;" << QColor(Qt::lightGray)
                            << QColor(Qt::gray);
     // A parent not laid out yet is given a usable size first.
     QTest::newRow("tiny parent") << true << QSize(60, 80) << QSize(1000, 650)
-                                 << "background-color:rgb(0,0,0,70);border:0px;" << QColor(Qt::white)
+                                 << "background-color:rgba(0,0,0,70);border:0px;" << QColor(Qt::white)
                                  << QColor(Qt::white);
     QTest::newRow("narrow but tall") << true << QSize(60, 400) << QSize(60, 400)
-                                     << "background-color:rgb(0,0,0,70);border:0px;" << QColor(Qt::white)
+                                     << "background-color:rgba(0,0,0,70);border:0px;" << QColor(Qt::white)
                                      << QColor(Qt::white);
 }
 
