@@ -62,6 +62,7 @@ struct ServerContext
     Db *db = nullptr;
     QString dataDir;   // database, uploads and served files
     QString baseUrl;   // "http://127.0.0.1:<port>/"
+    QString bigOrg;    // "<departments>,<staff>" added for benchmarks (--big-org)
 };
 
 namespace api {

@@ -29,6 +29,10 @@ int main(int argc, char **argv)
     parser.addOption(portOpt);
     parser.addOption(dataOpt);
     parser.addOption(resetOpt);
+    QCommandLineOption bigOrgOpt(QStringLiteral("big-org"),
+                                 QStringLiteral("Seed an extra organization of <departments>,<staff> (benchmarks)."),
+                                 QStringLiteral("departments,staff"));
+    parser.addOption(bigOrgOpt);
     parser.process(app);
 
     bool portOk = false;
@@ -65,6 +69,7 @@ int main(int argc, char **argv)
     ctx.http = &http;
     ctx.db = &db;
     ctx.dataDir = dataDir;
+    ctx.bigOrg = parser.value(bigOrgOpt);
 
     const int bound = port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
