@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QPointF>
+#include <QVector>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -242,7 +244,12 @@ QJsonObject cityGeometry(Db &db, const QString &cityId)
                 QPointF(lng0 - w / 2 + w * x / cols + jx, lat0 + h / 2 - h * y / rows + jy);
         }
     }
-    auto pt = [](const QPointF &p) { return QJsonArray{std::round(p.x() * 1e6) / 1e6, std::round(p.y() * 1e6) / 1e6}; };
+    auto pt = [](const QPointF &p) {
+        QJsonArray a;
+        a.append(std::round(p.x() * 1e6) / 1e6);
+        a.append(std::round(p.y() * 1e6) / 1e6);
+        return a;
+    };
     QJsonArray ds;
     for (int i = 0; i < districts.size(); ++i) {
         const int x = i % cols, y = i / cols;
@@ -514,7 +521,7 @@ void routesOrg(ServerContext &ctx)
             const QJsonObject info = QJsonDocument::fromJson(r.value(QStringLiteral("info")).toString().toUtf8()).object();
             const QString entry = r.value(QStringLiteral("entry_date")).toString();
             const QDate entryDate = QDate::fromString(entry, QStringLiteral("yyyy-MM-dd"));
-            const QString siLing = entryDate.isValid() ? QStringLiteral("%1年").arg(qMax(0, entryDate.daysTo(today) / 365))
+            const QString siLing = entryDate.isValid() ? QStringLiteral("%1年").arg(qMax<qint64>(0, entryDate.daysTo(today) / 365))
                                                        : QString();
             const int status = r.value(QStringLiteral("status")).toInt();
             out.append(QJsonObject{

@@ -222,7 +222,7 @@ void PersonManagerAddDepartmentWidget::submitData()
     if (edit)
         params.insert(QStringLiteral("id"), m_editId);
     const int parentId = m_parentId;
-    NetRequestObjecet *request = PageRequest::create(this, PageRequest::dark(this, QStringLiteral("添加中...")));
+    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this, QStringLiteral("添加中...")));
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, parentId](QJsonValue) { emit addSuccess(parentId); });
     request->request(edit ? Base_URL::omp_dept_edit() : Base_URL::omp_dept_Add(), params, NetRequestObjecet::Post,
                      NetRequestObjecet::Json, true);

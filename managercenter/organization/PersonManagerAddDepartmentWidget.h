@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class CommonAddWidget;
-class MyWebWidget;
+#include "CommonAddWidget.h"
+#include "MyWebWidget.h"
 class PersonOrDepartmentChooseBase;
 
 namespace Ui {

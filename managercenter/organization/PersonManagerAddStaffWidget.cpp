@@ -228,7 +228,7 @@ void PersonManagerAddStaffWidget::submitdata()
     if (recommender > 0)
         body += QStringLiteral("&recommender=%1").arg(recommender);
 
-    NetRequestObjecet *request = PageRequest::create(this, PageRequest::dark(this));
+    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this));
     QPointer<NetRequestObjecet> req(request);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, req, mainDeptId](QJsonValue) {
         const QString message = req ? req->message() : QString();

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class CommonAddWidget;
+#include "CommonAddWidget.h"
 class PersonOrDepartmentChooseBase;
 
 namespace Ui {

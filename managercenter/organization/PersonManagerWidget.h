@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class ManagerCenterTopOperateView;
-class PersonalMangerBuMenStaffWidget;
+#include "PersonalMangerBuMenStaffWidget.h"
 class QStackedWidget;
 
 // The organization tab: the refresh strip over the organization of the

@@ -565,7 +565,7 @@ void PersonalMangerBuMenStaffWidget::loadStaff(int deptId)
     m_staffDeptId = deptId;
     const int serial = ++m_staffSerial;
     NetRequestObjecet *request =
-        PageRequest::create(this, PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
+        PageRequest::create(static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
     connect(request, &NetRequestObjecet::loadSuccess, this,
             [this, deptId, serial](QJsonValue value) { dealStaffData(deptId, serial, value); });
     request->request(Base_URL::omp_emp_dept_staff(),

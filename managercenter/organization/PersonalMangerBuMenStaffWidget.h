@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class CommonAddWidget;
+#include "CommonAddWidget.h"
 class CustomLineEdit;
 class HelpQuestionWidget;
 class OmitLabel;

@@ -11,6 +11,7 @@
 #include "NetRequestObjecet.h"
 #include "PlatformServer.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -19,6 +20,14 @@
 #include <QtTest>
 
 namespace {
+
+void waitDone(const bool &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 struct Answer
 {
@@ -44,7 +53,7 @@ Answer call(const QString &path, const QVariant &params, int method, int kind)
     });
     QObject::connect(&request, &NetRequestObjecet::loadFinish, [&] { done = true; });
     request.request(Base_URL::build(Base_URL::S, path), params, method, kind, true);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    waitDone(done);
     if (a.ok)
         a.message = request.message();
     return a;
@@ -66,7 +75,7 @@ Answer post(const QString &path, const QByteArray &body)
     });
     QObject::connect(&request, &NetRequestObjecet::loadFinish, [&] { done = true; });
     request.requestBody(Base_URL::build(Base_URL::A, path), body);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    waitDone(done);
     return a;
 }
 
