@@ -384,8 +384,8 @@ void routesOrg(ServerContext &ctx)
             return;
         }
         const QList<QVariantMap> rows = ctx.db->query(
-            QStringLiteral("SELECT d.*, (SELECT COUNT(*) FROM staff_depts sd JOIN staff st ON st.id = sd.staff_id "
-                           "WHERE sd.dept_id = d.id AND st.status = 0) AS members, "
+            // The same people the department's staff list shows, joined or not.
+            QStringLiteral("SELECT d.*, (SELECT COUNT(*) FROM staff_depts sd WHERE sd.dept_id = d.id) AS members, "
                            "(SELECT COUNT(*) FROM departments c WHERE c.parent_id = d.id) AS subs "
                            "FROM departments d WHERE d.company_id = ? AND d.parent_id = ? ORDER BY d.sort, d.id"),
             {s.companyId, parent});
