@@ -8,6 +8,9 @@ PersonManagerStaffListItemView::PersonManagerStaffListItemView(QWidget *parent)
     , ui(new Ui::PersonManagerStaffListItemView)
 {
     ui->setupUi(this);
+    // Eliding labels ignore their size hint; the columns keep their widths.
+    for (QLabel *l : {ui->label_name, ui->label_phone, ui->label_city, ui->label_store, ui->label_job, ui->label_status})
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
     setHovered(false);

@@ -57,6 +57,8 @@ QTreeWidget{border:0;font-family:"微软雅黑";font-size:13px;color:rgb(60,60,6
 QTreeWidget::item{height:32px;}
 QTreeWidget::item:hover{background:rgb(245,245,245);}
 QTreeWidget::item:selected{background:rgb(230,243,253);color:rgb(12,147,237);}
+QTreeWidget{show-decoration-selected:0;}
+QWidget#page_search{background:white;}
 QPushButton{font-family:"微软雅黑";font-size:13px;}
 QPushButton[action="true"]{border:1px solid rgb(12,147,237);border-radius:4px;color:rgb(12,147,237);background:white;padding:0 12px;}
 QPushButton[action="true"]:hover{background:rgb(12,147,237);color:white;}
@@ -236,6 +238,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     m_deptLayout->setContentsMargins(0, 0, 0, 0);
     m_deptLayout->setSpacing(0);
     m_deptLayout->addStretch();
+    m_deptList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     rightLayout->addWidget(m_deptList);
 
     rightLayout->addWidget(caption(QStringLiteral("部门员工"), 0, right));
@@ -275,6 +278,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     m_staffLayout->setContentsMargins(0, 0, 0, 0);
     m_staffLayout->setSpacing(0);
     m_staffLayout->addStretch();
+    m_staffList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     rightLayout->addWidget(m_staffList);
 
     auto *pageRow = new QHBoxLayout;
@@ -463,6 +467,14 @@ void PersonalMangerBuMenStaffWidget::dealSonDepartmentMessage(QJsonValue value, 
             toLoad << d.deptId;
     }
     item->treeWidget()->setUpdatesEnabled(true);
+    // An open item's children learn their own sub-departments, as on an
+    // expand by the user, so their rows and expanders are right.
+    if (item->isExpanded()) {
+        for (const DepartmentDataList_Model::ListData &d : sons) {
+            if (d.hasSubDept && !toLoad.contains(d.deptId))
+                toLoad << d.deptId;
+        }
+    }
     for (int id : toLoad)
         downloadSonItemData(id);
     if (selectChild || ownId == m_selectedId)

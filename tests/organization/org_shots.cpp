@@ -9,6 +9,7 @@
 #include "PersonManagerAddDepartmentWidget.h"
 #include "PersonManagerWidget.h"
 #include "PersonalMangerBuMenStaffWidget.h"
+#include "UserMessage_DataSqlTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,13 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     if (!DemoSession::login(QString::fromLocal8Bit(argv[1])))
         return 1;
+    // The cache the pages read: the user's init record, rights and departments.
+    auto *user = new UserMessage_DataSqlTable(nullptr);
+    bool cached = false;
+    QObject::connect(user, &UserMessage_DataSqlTable::allLoadFinish, [&cached] { cached = true; });
+    user->updataSqlData(QList<int>{5, 11, 22});
+    for (int i = 0; i < 100 && !cached; ++i)
+        wait(100);
 
     auto *tab = new PersonManagerWidget(nullptr, false);
     tab->resize(1280, 800);

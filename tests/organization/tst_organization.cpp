@@ -374,6 +374,13 @@ private slots:
         QVERIFY(page->staffRows().at(2)->statusStyle().contains("rgb(255,0,0)"));
         QVERIFY(page->staffRows().at(0)->statusStyle().contains("rgb(60,60,60)"));
         QCOMPARE(page->staffRows().at(2)->texts().at(0), QStringLiteral("<b>x</b>"));
+        // Each text in its own column, left to right.
+        int lastX = -1;
+        for (const char *name : {"label_name", "label_phone", "label_city", "label_store", "label_job", "label_status"}) {
+            auto *l = page->staffRows().at(0)->findChild<QLabel *>(name);
+            QVERIFY2(l->x() > lastX, name);
+            lastX = l->x();
+        }
         QTest::mouseClick(page->staffRows().at(1), Qt::LeftButton);
         QCOMPARE(detail.count(), 0);
         QTest::mouseClick(page->staffRows().at(2), Qt::LeftButton);
