@@ -14,3 +14,8 @@ void Bridge::sendMessage(const QString &key, const QVariantMap &value)
 {
     emit messageReceived(key, value);
 }
+
+void Bridge::annotate(const QString &location)
+{
+    emit annotateData(location);
+}

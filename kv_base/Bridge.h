@@ -14,12 +14,15 @@ public:
     Q_INVOKABLE void markPosition(double lng, double lat, const QString &address);
     Q_INVOKABLE void sendMessage(const QString &key, const QVariantMap &value);
     Q_INVOKABLE QVariantMap initialData() const { return m_initialData; }
+    // The map page's "确定": the marked position as "lng,lat".
+    Q_INVOKABLE void annotate(const QString &location);
 
     void setInitialData(const QVariantMap &data) { m_initialData = data; }
 
 signals:
     void positionMarked(double lng, double lat, QString address);
     void messageReceived(QString key, QVariantMap value);
+    void annotateData(QString location);
 
 private:
     QVariantMap m_initialData;

@@ -78,6 +78,7 @@ struct ServerContext
     QString dataDir;   // database, uploads and served files
     QString baseUrl;   // "http://127.0.0.1:<port>/"
     ServerSettings settings;
+    QString bigOrg;    // "<departments>,<staff>" added for benchmarks (--big-org)
 };
 
 namespace api {

@@ -100,6 +100,10 @@ int main(int argc, char **argv)
     parser.addOption(portOpt);
     parser.addOption(dataOpt);
     parser.addOption(resetOpt);
+    QCommandLineOption bigOrgOpt(QStringLiteral("big-org"),
+                                 QStringLiteral("Seed an extra organization of <departments>,<staff> (benchmarks)."),
+                                 QStringLiteral("departments,staff"));
+    parser.addOption(bigOrgOpt);
     parser.process(app);
 
     bool portOk = false;
@@ -127,6 +131,7 @@ int main(int argc, char **argv)
     ctx.settings.sessionIdleSecs = qMax(1LL, parser.value(idleOpt).toLongLong());
     ctx.settings.sessionMaxSecs = qMax(1LL, parser.value(maxOpt).toLongLong());
     ctx.settings.firstLockSecs = qMax(1LL, parser.value(lockOpt).toLongLong());
+    ctx.bigOrg = parser.value(bigOrgOpt);
 
     const int bound = port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {

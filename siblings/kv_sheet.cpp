@@ -1,6 +1,7 @@
 // Excel writer: one sheet holding the given rows, columns in "colunm_N" order.
 #include "SiblingLibraryExports.h"
 
+#include <QFile>
 #include <QVariant>
 
 #include <xlsxwriter.h>
@@ -45,7 +46,9 @@ Q_DECL_EXPORT void saveStandardDataToExcel(const QString &fileName, const QList<
             worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
         }
     }
-    workbook_close(book);
+    // A workbook that could not be finished leaves no half-written file.
+    if (workbook_close(book) != LXW_NO_ERROR)
+        QFile::remove(fileName);
 }
 }
 

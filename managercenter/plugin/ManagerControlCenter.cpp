@@ -12,6 +12,7 @@
 #include "FieldManagerStackWidget.h"
 #include "LogListWidget.h"
 #include "ManagerMainPageWidget.h"
+#include "PersonManagerWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
 #include <QColor>
@@ -160,11 +161,11 @@ QWidget *ManagerControlCenter::buildMainPage(QWidget *parent)
 
 QWidget *ManagerControlCenter::buildPersonManagerPage(QWidget *parent, bool jointSale)
 {
-    // The organization page joins here, built with the joint-sale flag; its
-    // staffDetail, otherStaffDetail and deptDetail open the overlays.
-    Q_UNUSED(parent)
-    Q_UNUSED(jointSale)
-    return nullptr;
+    auto *page = new PersonManagerWidget(parent, jointSale);
+    connect(page, &PersonManagerWidget::staffDetail, this, &ManagerControlCenter::showStaffDetail);
+    connect(page, &PersonManagerWidget::otherStaffDetail, this, &ManagerControlCenter::showOtherCompanyDetail);
+    connect(page, &PersonManagerWidget::deptDetail, this, &ManagerControlCenter::loadDeptDetail);
+    return page;
 }
 
 QWidget *ManagerControlCenter::buildComputerPage(QWidget *parent)
