@@ -79,14 +79,14 @@ static void routes(ServerContext &ctx)
         const QVariantMap city =
             ctx.db->one(QStringLiteral("SELECT id, name FROM cities WHERE id = ?"), {QString::number(cityId)});
         if (cityId <= 0 || city.isEmpty()) {
-            api::fail(res, 404, QStringLiteral("该城市不存在！"));
+            api::fail(res, 405, QStringLiteral("该城市不存在！"));
             return;
         }
         if (ctx.db
                 ->value(QStringLiteral("SELECT COUNT(*) FROM company_cities WHERE company_id = ? AND city_id = ?"),
                         {s.companyId, QString::number(cityId)})
                 .toInt() > 0) {
-            api::fail(res, 409,
+            api::fail(res, 405,
                       QStringLiteral("城市【%1】已经开通了！").arg(city.value(QStringLiteral("name")).toString()));
             return;
         }
@@ -105,12 +105,12 @@ static void routes(ServerContext &ctx)
             ctx.db->one(QStringLiteral("SELECT is_main FROM company_cities WHERE company_id = ? AND city_id = ?"),
                         {s.companyId, QString::number(cityId)});
         if (cityId <= 0 || row.isEmpty()) {
-            api::fail(res, 404, QStringLiteral("公司未开通该城市！"));
+            api::fail(res, 405, QStringLiteral("公司未开通该城市！"));
             return;
         }
         // The company's own city carries its account; it stays.
         if (row.value(QStringLiteral("is_main")).toInt() == 1) {
-            api::fail(res, 409, QStringLiteral("公司所在城市不能删除！"));
+            api::fail(res, 405, QStringLiteral("公司所在城市不能删除！"));
             return;
         }
         ctx.db->exec(QStringLiteral("DELETE FROM company_cities WHERE company_id = ? AND city_id = ?"),

@@ -184,7 +184,7 @@ bool reachableComputer(ServerContext &ctx, const httplib::Request &req, httplib:
     }
     *computer = ctx.db->one(QStringLiteral("SELECT * FROM pc_auth WHERE id = ? AND company_id = ?"), {id, s.companyId});
     if (computer->isEmpty()) {
-        api::fail(res, 404, QStringLiteral("该电脑记录不存在！"));
+        api::fail(res, 405, QStringLiteral("该电脑记录不存在！"));
         return false;
     }
     const ComputerRange range = computerRange(*ctx.db, s);
@@ -325,7 +325,7 @@ static void routes(ServerContext &ctx)
             return;
         const QString remark = api::params(req).value(QStringLiteral("remark")).toString();
         if (remark.size() > kMaxRemark) {
-            api::fail(res, 401, QStringLiteral("备注不能超过%1个字！").arg(kMaxRemark));
+            api::fail(res, 405, QStringLiteral("备注不能超过%1个字！").arg(kMaxRemark));
             return;
         }
         ctx.db->exec(QStringLiteral("UPDATE pc_auth SET remark = ? WHERE id = ? AND company_id = ?"),

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPalette>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -70,6 +71,12 @@ ComputerAuthManagerWidget::ComputerAuthManagerWidget(QWidget *parent)
             "QTreeWidget::item:hover{background:rgb(245,245,245);}"
             "QTreeWidget::item:selected{background:rgb(232,244,253);color:rgb(12,147,237);}") +
         ListPages::scrollBarStyle());
+    // The branch area of a selected item takes the palette's highlight; a
+    // styled branch would lose its arrow.
+    QPalette treePalette = ui->treeWidget->palette();
+    treePalette.setColor(QPalette::Highlight, QColor(232, 244, 253));
+    treePalette.setColor(QPalette::HighlightedText, QColor(12, 147, 237));
+    ui->treeWidget->setPalette(treePalette);
     ui->label_title->setTextFormat(Qt::PlainText);
 
     auto *strip = new ManagerCenterTopOperateView(ui->widget_top);

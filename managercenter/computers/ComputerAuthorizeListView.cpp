@@ -44,6 +44,11 @@ ComputerAuthorizeListView::ComputerAuthorizeListView(QWidget *parent)
     for (QLabel *l : {static_cast<QLabel *>(ui->label_mac), ui->label_status, static_cast<QLabel *>(ui->label_lastname),
                       static_cast<QLabel *>(ui->label_remark), ui->label_lasttime, ui->label_noright})
         l->setTextFormat(Qt::PlainText);
+    // The remark takes what the fixed columns leave, however long it is.
+    ui->label_remark->setMinimumWidth(1);
+    // Eliding labels grow by default; these columns keep the header's widths.
+    for (QLabel *l : {static_cast<QLabel *>(ui->label_mac), static_cast<QLabel *>(ui->label_lastname)})
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ui->label_noright->hide();
     connect(ui->pushButton_bind, &QPushButton::clicked, this, &ComputerAuthorizeListView::blindComputerAuthCode);
     connect(ui->pushButton_delete, &QPushButton::clicked, this, &ComputerAuthorizeListView::deleteComputerAuthCode);

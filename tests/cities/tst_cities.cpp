@@ -412,11 +412,14 @@ void TestCities::againstPlatformServer()
         }
         QTRY_COMPARE(list.rowViews().size(), opened);
     }
-    // The company's own city is refused, and stays.
+    // The company's own city is refused with the server's word, and stays.
     {
         AlertProbe probe(AlertProbe::Sure);
         list.deleteCity(list.cities().first());
-        QTest::qWait(800);
+        QVERIFY(probe.waitForAlerts(1));
+        probe.setAnswer(AlertProbe::Know);
+        QVERIFY(probe.waitForAlerts(2));
+        QCOMPARE(probe.alertTexts().last(), QStringLiteral("公司所在城市不能删除！"));
         QCOMPARE(list.rowViews().size(), opened);
     }
 }

@@ -8,6 +8,7 @@
 #include "ComputerAuthorizeListView.h"
 #include "DemoSession.h"
 #include "MoreCityManagerListWidget.h"
+#include "UserMessage_DataSqlTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +62,16 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     if (!DemoSession::login(QString::fromLocal8Bit(argv[1])))
         return 1;
+    // The host fills the user's cache at start; the tree's root reads the
+    // company name from it.
+    {
+        UserMessage_DataSqlTable user;
+        bool done = false;
+        QObject::connect(&user, &UserMessage_DataSqlTable::allLoadFinish, [&done] { done = true; });
+        user.updataSqlData(5);
+        for (int i = 0; i < 100 && !done; ++i)
+            wait(100);
+    }
 
     // The computer page: first the whole company, then one store opened in
     // the tree.
