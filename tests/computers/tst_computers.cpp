@@ -149,6 +149,7 @@ private slots:
     void remarkGoesOutEscaped();
 
     void againstPlatformServer();
+    void serverChecksTheComputerRight();
 
 private:
     FakeServer m_server;
@@ -613,6 +614,96 @@ void TestComputers::againstPlatformServer()
     request.requestBody(Base_URL::workcenter_authbind(), QByteArray("id=7001&status=0"), NetRequestObjecet::Post);
     QTRY_COMPARE(fail.count(), 1);
     QCOMPARE(fail.first().first().toInt(), 405);
+}
+
+namespace {
+
+// One call through the request object: the envelope's code (200 on
+// success) and data.
+struct Answer
+{
+    int code = -1;
+    QJsonValue data;
+};
+
+Answer call(const QString &url, const QVariantMap &params, int method = NetRequestObjecet::Post)
+{
+    NetRequestObjecet request;
+    request.disableAlert();
+    Answer a;
+    QObject::connect(&request, &NetRequestObjecet::loadSuccess, [&a](QJsonValue v) {
+        a.code = 200;
+        a.data = v;
+    });
+    QObject::connect(&request, &NetRequestObjecet::loadFail, [&a](int code, QString) { a.code = code; });
+    QSignalSpy finished(&request, &NetRequestObjecet::loadFinish);
+    request.request(url, params, method);
+    finished.wait(10000);
+    return a;
+}
+
+QList<int> computerIds(const QString &deptId)
+{
+    QList<int> ids;
+    const Answer a = call(Base_URL::omp_base_pcauthposts(), {{"deptid", deptId}, {"pageindex", QStringLiteral("1")}},
+                          NetRequestObjecet::Get);
+    for (const QJsonValue &v : a.data.toArray())
+        ids << v.toObject().value("id").toInt();
+    return ids;
+}
+
+} // namespace
+
+void TestComputers::serverChecksTheComputerRight()
+{
+    PlatformServer platform;
+    QVERIFY2(platform.start(), qPrintable(platform.output()));
+    QVERIFY(DemoSession::login(platform.baseUrl()));
+
+    // The manager limits the 行政专员 job's computer right to 锦江大区 and
+    // what lies below it.
+    const QString bumens = QStringLiteral("[{\"dept_id\":102,\"dept_name\":\"锦江大区\",\"with_down\":true}]");
+    const QJsonArray set{QJsonObject{
+        {"id", 1},
+        {"title", "管理中心"},
+        {"content", QJsonArray{QJsonObject{{"id", 3}, {"selected", true}, {"range", 5}, {"bumens", bumens}}}}}};
+    QCOMPARE(call(Base_URL::workcenter_jobedit(),
+                  {{"id", QStringLiteral("5")},
+                   {"content", QString::fromUtf8(QJsonDocument(set).toJson(QJsonDocument::Compact))}})
+                 .code,
+             200);
+    const QList<int> inside = computerIds(QStringLiteral("102"));
+    const Answer tops =
+        call(Base_URL::omp_dept_get_sub_depts(), {{"deptId", QStringLiteral("-1")}}, NetRequestObjecet::Get);
+    const QString otherDivision = QString::number(tops.data.toArray().at(1).toObject().value("deptId").toInt());
+    const QList<int> outside = computerIds(otherDivision);
+    QVERIFY(!inside.isEmpty() && !outside.isEmpty());
+
+    // Staff member 31 holds that job.
+    QVERIFY(DemoSession::login(platform.baseUrl(), QStringLiteral("13910245489")));
+    QCOMPARE(call(Base_URL::workcenter_authbind(), {{"id", inside.first()}, {"status", 0}}).code, 200);
+    QCOMPARE(
+        call(Base_URL::workcenter_UpdateRemark(), {{"id", inside.first()}, {"remark", QStringLiteral("a&b")}}).code,
+        200);
+    QCOMPARE(call(Base_URL::workcenter_authbind(), {{"id", outside.first()}, {"status", 0}}).code, 405);
+    QCOMPARE(call(Base_URL::workcenter_UpdateRemark(), {{"id", outside.first()}, {"remark", QStringLiteral("x")}}).code,
+             405);
+    QCOMPARE(call(Base_URL::workcenter_authdelete(), {{"id", outside.first()}}).code, 405);
+    QCOMPARE(call(Base_URL::workcenter_authbind(), {{"id", 999999}, {"status", 1}}).code, 405);
+    QCOMPARE(call(Base_URL::workcenter_authbind(), {{"id", inside.first()}, {"status", 7}}).code, 401);
+
+    // What went through is what the manager reads back.
+    QVERIFY(DemoSession::login(platform.baseUrl()));
+    const Answer list = call(Base_URL::omp_base_pcauthposts(), {{"deptid", QStringLiteral("102")}, {"pageindex", "1"}},
+                             NetRequestObjecet::Get);
+    QJsonObject changed;
+    for (const QJsonValue &v : list.data.toArray()) {
+        if (v.toObject().value("id").toInt() == inside.first())
+            changed = v.toObject();
+    }
+    QCOMPARE(changed.value("remark").toString(), QStringLiteral("a&b"));
+    QCOMPARE(changed.value("status").toInt(), 0);
+    QCOMPARE(computerIds(otherDivision), outside);
 }
 
 QTEST_MAIN(TestComputers)
