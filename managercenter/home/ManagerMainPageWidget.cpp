@@ -11,6 +11,7 @@
 #include "ImageShowLabel.h"
 #include "LoadErrorView.h"
 #include "ManagerCenterTopOperateView.h"
+#include "MoreCityManagerListWidget.h"
 #include "NetRequestObjecet.h"
 #include "OmitLabel.h"
 #include "PageRequest.h"
@@ -394,6 +395,8 @@ void ManagerMainPageWidget::clickPushButtonItem(int itemId, int index)
 
 void ManagerMainPageWidget::moreCityMgr()
 {
-    // City management joins when it is built.
-    AlertWidget::warn(comingSoonText());
+    auto *cities = new MoreCityManagerListWidget(nullptr);
+    openFrame(QStringLiteral("多城市管理"), 700, 550, cities);
+    // The city line follows every add and delete while the dialog is open.
+    connect(cities, &MoreCityManagerListWidget::cityChange, this, &ManagerMainPageWidget::downloadCitys);
 }

@@ -4,6 +4,7 @@
 #include "AlertWidget.h"
 #include "CommonAddWidget.h"
 #include "CommonSignalTool.h"
+#include "ComputerAuthManagerWidget.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
 #include "DiaoYuLogListWidget.h"
@@ -170,9 +171,7 @@ QWidget *ManagerControlCenter::buildPersonManagerPage(QWidget *parent, bool join
 
 QWidget *ManagerControlCenter::buildComputerPage(QWidget *parent)
 {
-    // The computer binding page joins here.
-    Q_UNUSED(parent)
-    return nullptr;
+    return new ComputerAuthManagerWidget(parent);
 }
 
 QWidget *ManagerControlCenter::buildFieldManagerPage(QWidget *parent)
