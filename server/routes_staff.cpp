@@ -396,6 +396,44 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
         db.exec(QStringLiteral("INSERT INTO staff_houses(house_id,company_id,owner_yonghuid,xiezuo_yonghuid) VALUES(?,?,?,?)"),
                 {h.value(QStringLiteral("id")), demo::CompanyId, owner, xiezuo});
     }
+    // Heads, switches and permitted cities of the top departments and areas.
+    for (const QVariantMap &d : db.query(QStringLiteral("SELECT id, info, city_id FROM departments WHERE company_id = ? AND "
+                                                        "level <= 2 ORDER BY id"),
+                                         {demo::CompanyId})) {
+        const int id = d.value(QStringLiteral("id")).toInt();
+        QJsonObject info = infoOf(d);
+        const QVariantMap head = db.one(QStringLiteral("SELECT s.yonghuid, s.name FROM staff s JOIN staff_depts sd ON "
+                                                       "sd.staff_id = s.id WHERE sd.dept_id IN (SELECT id FROM departments "
+                                                       "WHERE id = ? OR parent_id = ?) AND s.status = 0 ORDER BY s.id LIMIT 1"),
+                                        {id, id});
+        if (!head.isEmpty() && !info.contains(QStringLiteral("manager")))
+            info.insert(QStringLiteral("manager"),
+                        QJsonObject{{QStringLiteral("id"), head.value(QStringLiteral("yonghuid")).toLongLong()},
+                                    {QStringLiteral("name"), head.value(QStringLiteral("name")).toString()}});
+        if (!info.contains(QStringLiteral("cityinfo"))) {
+            QJsonArray cities;
+            for (const QString &cityId : {d.value(QStringLiteral("city_id")).toString(), QStringLiteral("500100")}) {
+                QJsonArray quyu;
+                for (const QVariantMap &q : db.query(QStringLiteral("SELECT id, name FROM districts WHERE city_id = ? "
+                                                                    "ORDER BY id LIMIT 3"),
+                                                     {cityId}))
+                    quyu.append(QJsonObject{{QStringLiteral("id"), q.value(QStringLiteral("id")).toInt()},
+                                            {QStringLiteral("name"), q.value(QStringLiteral("name")).toString()}});
+                cities.append(QJsonObject{
+                    {QStringLiteral("cityid"), cityId.toInt()},
+                    {QStringLiteral("city"), db.value(QStringLiteral("SELECT name FROM cities WHERE id = ?"), {cityId}).toString()},
+                    {QStringLiteral("quyu"), quyu}});
+                if (id % 2)
+                    break;
+            }
+            info.insert(QStringLiteral("cityinfo"), cities);
+        }
+        if (!info.contains(QStringLiteral("statisticsswitch")))
+            info.insert(QStringLiteral("statisticsswitch"), id % 3 == 0 ? 1 : 0);
+        if (!info.contains(QStringLiteral("limitswitch")))
+            info.insert(QStringLiteral("limitswitch"), id % 2 == 0);
+        db.exec(QStringLiteral("UPDATE departments SET info = ? WHERE id = ?"), {compact(info), id});
+    }
     int clientId = 900000;
     for (const QVariantMap &s : staff) {
         const int n = rnd.range(1, 8);

@@ -14,6 +14,7 @@
 #include "UserMessage_DataSqlTable.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>

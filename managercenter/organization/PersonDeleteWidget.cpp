@@ -255,13 +255,12 @@ void PersonDeleteWidget::deleteStaff()
         AlertWidget::warn(QStringLiteral("请选择删除该员工的客源处理给谁"));
         return;
     }
-    QVariantMap params{{QStringLiteral("id"), checked::int64Or(m_person.value(QStringLiteral("id")))},
-                       {QStringLiteral("housetoUserid"), house},
-                       {QStringLiteral("xiezuoUserid"), xiezuo}};
-    if (kind == 2)
-        params.insert(QStringLiteral("clienttoUserid"), customer);
-    else
-        params.insert(QStringLiteral("clientfenpeitype"), kind);
+    // The pairs in the order the platform documents them.
+    QString body = QStringLiteral("id=%1&housetoUserid=%2&xiezuoUserid=%3")
+                       .arg(checked::int64Or(m_person.value(QStringLiteral("id"))))
+                       .arg(house)
+                       .arg(xiezuo);
+    body += kind == 2 ? QStringLiteral("&clienttoUserid=%1").arg(customer) : QStringLiteral("&clientfenpeitype=%1").arg(kind);
     auto *request = PageRequest::create(
         this,
         [this](const QJsonValue &) {
@@ -272,5 +271,5 @@ void PersonDeleteWidget::deleteStaff()
             AlertWidget::tip(QStringLiteral("删除该员工成功!"));
         },
         PageRequest::dark(this));
-    request->postForm(Base_URL::workcenter_newDelStaff(), params);
+    request->requestBody(Base_URL::workcenter_newDelStaff(), body.toUtf8(), NetRequestObjecet::Post);
 }

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -318,8 +319,9 @@ void PersonManagerStaffBaseMessageWidget::showContent()
     label_join_time->setText(d.ruzhishijian);
     lineEdit_remark->setText(d.remark);
     m_recommender.clear();
-    if (checked::int64Or(d.recommenderid) > 0)
-        m_recommender = {{QStringLiteral("yonghuid"), checked::int64Or(d.recommenderid)}, {QStringLiteral("name"), d.recommender}};
+    if (checked::int64Or(QVariant(d.recommenderid)) > 0)
+        m_recommender = QVariantMap{{QStringLiteral("yonghuid"), checked::int64Or(QVariant(d.recommenderid))},
+                                    {QStringLiteral("name"), d.recommender}};
     label_recommender->setText(d.recommender.isEmpty() ? QStringLiteral("点击添加>") : d.recommender);
     m_city = {{QStringLiteral("cityid"), d.cityid}, {QStringLiteral("city"), d.cityname}};
     label_city->setText(d.cityname);
@@ -393,7 +395,7 @@ QVariantMap PersonManagerStaffBaseMessageWidget::changeMap() const
     if (m_joinTime != d.ruzhishijian)
         map.insert(QStringLiteral("ruzhishijian"), m_joinTime);
     const qint64 recommender = StaffDetailTools::yonghuidOf(m_recommender);
-    if (recommender != checked::int64Or(d.recommenderid))
+    if (recommender != checked::int64Or(QVariant(d.recommenderid)))
         map.insert(QStringLiteral("recommender"), recommender);
     if (checkBox_mobile->isChecked() != d.mobilestatus)
         map.insert(QStringLiteral("mobilestate"), checkBox_mobile->isChecked() ? 1 : 0);

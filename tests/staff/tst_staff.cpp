@@ -181,7 +181,7 @@ private slots:
         QTRY_VERIFY(!cache.isEmpty());
         int nines = 0;
         for (const auto &c : cache)
-            nines += c.at(1).toInt() == 9;
+            nines += c.at(0).toInt() == 1 && c.at(1).toInt() == 9;
         QCOMPARE(nines, 1);
     }
 
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(m_probe->alertTexts().last(), QStringLiteral("删除该员工成功!"));
         int nines = 0;
         for (const auto &c : cache)
-            nines += c.at(1).toInt() == 9;
+            nines += c.at(0).toInt() == 1 && c.at(1).toInt() == 9;
         QCOMPARE(nines, 1);
     }
 
@@ -363,7 +363,8 @@ private slots:
         QCOMPARE(m_server.count("omp/emp/save_staff"), 0);
 
         // A working upload sends the address with the ids only.
-        m_server.on("app/upphoto", FakeServer::envelope(QStringLiteral("http://img.example/face.jpg")));
+        m_server.on("app/upphoto", FakeServer::envelope(QJsonObject{{"url", "http://img.example/face.jpg"}}, 200,
+                                                         QStringLiteral("http://img.example/face.jpg")));
         m_server.on("omp/emp/save_staff", FakeServer::envelope(QJsonValue()));
         tab.saveButton()->click();
         QTRY_COMPARE(m_server.count("omp/emp/save_staff"), 1);

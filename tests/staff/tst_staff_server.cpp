@@ -22,6 +22,7 @@ class TestStaffServer : public QObject
 private:
     PlatformServer m_server;
     QString m_base;
+    QString m_managerUser;
 
     struct Answer
     {
@@ -76,6 +77,7 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.output()));
         m_base = m_server.baseUrl();
         QVERIFY(DemoSession::login(m_base));
+        m_managerUser = DataCenter::YongHuID;
     }
 
     void removalHandsOverAndEndsTheSession()
@@ -148,7 +150,7 @@ private slots:
         const qint64 user = before.value("userid").toVariant().toLongLong();
         const QJsonObject takeover =
             call("omp/emp/dept_staff_info", QVariantMap{{"userid", "-1"}}, NetRequestObjecet::Get).data.toObject();
-        QCOMPARE(takeover.value("userid").toString(), DataCenter::YongHuID);
+        QCOMPARE(takeover.value("userid").toString(), m_managerUser);
         const int target = before.value("storeid").toInt() == 106 ? 107 : 106;
         Answer a = call("omp/emp/zhuan_bumen", QVariantMap{{"userid", user}, {"housetouserid", 0}, {"newdeptid", 999999}},
                         NetRequestObjecet::Post, NetRequestObjecet::Json);
