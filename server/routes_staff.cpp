@@ -64,15 +64,19 @@ QString compact(const QJsonObject &o)
 QString statusName(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("已加入");
-    case 1: return QStringLiteral("待审核");
-    case kStatusRemoved: return QStringLiteral("已离职");
-    default: return QStringLiteral("未加入");
+    case 0:
+        return QStringLiteral("已加入");
+    case 1:
+        return QStringLiteral("待审核");
+    case kStatusRemoved:
+        return QStringLiteral("已离职");
+    default:
+        return QStringLiteral("未加入");
     }
 }
 
 void logEntry(Db &db, const Session &s, int type, const QString &action, int itemType, qint64 itemId,
-         const QString &itemName, const QString &describe)
+              const QString &itemName, const QString &describe)
 {
     db.exec(QStringLiteral("INSERT INTO operation_log(company_id,yonghuid,time,operation_type,action,itemtype,itemid,"
                            "item_name,describe) VALUES(?,?,?,?,?,?,?,?,?)"),
@@ -91,8 +95,8 @@ QList<int> subtree(Db &db, qint64 company, const QList<int> &roots)
         if (out.contains(id))
             continue;
         out << id;
-        for (const QVariantMap &r :
-             db.query(QStringLiteral("SELECT id FROM departments WHERE parent_id = ? AND company_id = ?"), {id, company}))
+        for (const QVariantMap &r : db.query(
+                 QStringLiteral("SELECT id FROM departments WHERE parent_id = ? AND company_id = ?"), {id, company}))
             todo << r.value(QStringLiteral("id")).toInt();
     }
     return out;
@@ -101,7 +105,8 @@ QList<int> subtree(Db &db, qint64 company, const QList<int> &roots)
 QList<int> ownDepts(Db &db, qint64 staffId)
 {
     QList<int> out;
-    for (const QVariantMap &r : db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"), {staffId}))
+    for (const QVariantMap &r :
+         db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"), {staffId}))
         out << r.value(QStringLiteral("dept_id")).toInt();
     return out;
 }
@@ -138,7 +143,8 @@ QList<int> reach(Db &db, const Session &s, bool *all)
         }
     }
     if (!fromAuth) {
-        for (const QString &r : job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString &r :
+             job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
             held = held || r.trimmed().toInt() == kOrganizationRight;
     }
     if (!held)
@@ -232,17 +238,20 @@ QJsonObject detailOf(Db &db, const QVariantMap &row)
     const qint64 staffId = row.value(QStringLiteral("id")).toLongLong();
     const QJsonObject info = infoOf(row);
     const QString cityId = row.value(QStringLiteral("city_id")).toString();
-    const QVariantMap job = db.one(QStringLiteral("SELECT name FROM jobs WHERE id = ?"), {row.value(QStringLiteral("job_id"))});
-    const QVariantMap store =
-        db.one(QStringLiteral("SELECT name FROM departments WHERE id = ?"), {row.value(QStringLiteral("main_dept_id"))});
+    const QVariantMap job =
+        db.one(QStringLiteral("SELECT name FROM jobs WHERE id = ?"), {row.value(QStringLiteral("job_id"))});
+    const QVariantMap store = db.one(QStringLiteral("SELECT name FROM departments WHERE id = ?"),
+                                     {row.value(QStringLiteral("main_dept_id"))});
     const qint64 recommender = info.value(QStringLiteral("recommender")).toVariant().toLongLong();
     const QString recommenderName =
-        recommender > 0 ? db.value(QStringLiteral("SELECT name FROM staff WHERE yonghuid = ?"), {recommender}).toString()
-                        : QString();
+        recommender > 0
+            ? db.value(QStringLiteral("SELECT name FROM staff WHERE yonghuid = ?"), {recommender}).toString()
+            : QString();
     QJsonArray depts;
-    for (const QVariantMap &d : db.query(QStringLiteral("SELECT d.id, d.name FROM staff_depts sd JOIN departments d ON "
-                                                        "d.id = sd.dept_id WHERE sd.staff_id = ? ORDER BY d.level, d.id"),
-                                         {staffId}))
+    for (const QVariantMap &d :
+         db.query(QStringLiteral("SELECT d.id, d.name FROM staff_depts sd JOIN departments d ON "
+                                 "d.id = sd.dept_id WHERE sd.staff_id = ? ORDER BY d.level, d.id"),
+                  {staffId}))
         depts.append(QJsonObject{{QStringLiteral("deptid"), d.value(QStringLiteral("id")).toInt()},
                                  {QStringLiteral("name"), d.value(QStringLiteral("name")).toString()}});
     const bool boss = row.value(QStringLiteral("is_manager")).toInt() == 1;
@@ -251,7 +260,8 @@ QJsonObject detailOf(Db &db, const QVariantMap &row)
         {QStringLiteral("companyid"), row.value(QStringLiteral("company_id")).toLongLong()},
         {QStringLiteral("staffid"), staffId},
         {QStringLiteral("cityid"), cityId.toInt()},
-        {QStringLiteral("cityname"), db.value(QStringLiteral("SELECT name FROM cities WHERE id = ?"), {cityId}).toString()},
+        {QStringLiteral("cityname"),
+         db.value(QStringLiteral("SELECT name FROM cities WHERE id = ?"), {cityId}).toString()},
         {QStringLiteral("userid"), row.value(QStringLiteral("yonghuid")).toLongLong()},
         {QStringLiteral("name"), row.value(QStringLiteral("name")).toString()},
         {QStringLiteral("phone"), row.value(QStringLiteral("phone")).toString()},
@@ -273,7 +283,8 @@ QJsonObject detailOf(Db &db, const QVariantMap &row)
         {QStringLiteral("siling"), siling(row.value(QStringLiteral("entry_date")).toString())},
         {QStringLiteral("role"), boss ? QStringLiteral("管理员") : QStringLiteral("员工")},
         {QStringLiteral("hidephone"), info.value(QStringLiteral("hidephone")).toBool()},
-        {QStringLiteral("addtime"), info.value(QStringLiteral("addtime")).toString(QStringLiteral("2026-01-05 09:00:00"))},
+        {QStringLiteral("addtime"),
+         info.value(QStringLiteral("addtime")).toString(QStringLiteral("2026-01-05 09:00:00"))},
         {QStringLiteral("dept"), depts}};
 }
 
@@ -282,8 +293,8 @@ QJsonObject detailOf(Db &db, const QVariantMap &row)
 QVariantMap receiver(Db &db, qint64 company, qint64 yonghuId, qint64 leaverStaffId)
 {
     const QVariantMap r = staffByUser(db, company, yonghuId);
-    if (r.isEmpty() || r.value(QStringLiteral("status")).toInt() != 0
-        || r.value(QStringLiteral("id")).toLongLong() == leaverStaffId)
+    if (r.isEmpty() || r.value(QStringLiteral("status")).toInt() != 0 ||
+        r.value(QStringLiteral("id")).toLongLong() == leaverStaffId)
         return {};
     return r;
 }
@@ -301,22 +312,25 @@ HandOver countsOf(Db &db, qint64 company, qint64 yonghuId)
     h.houses = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_houses WHERE company_id = ? AND owner_yonghuid = ?"),
                         {company, yonghuId})
                    .toInt();
-    h.xiezuo = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_houses WHERE company_id = ? AND xiezuo_yonghuid = ?"),
-                        {company, yonghuId})
-                   .toInt();
-    h.clients = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_clients WHERE company_id = ? AND owner_yonghuid = ? "
-                                        "AND scope = 0"),
-                         {company, yonghuId})
-                    .toInt();
+    h.xiezuo =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM staff_houses WHERE company_id = ? AND xiezuo_yonghuid = ?"),
+                 {company, yonghuId})
+            .toInt();
+    h.clients =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM staff_clients WHERE company_id = ? AND owner_yonghuid = ? "
+                                "AND scope = 0"),
+                 {company, yonghuId})
+            .toInt();
     return h;
 }
 
 // Moves the person's own listings to another member.
 int moveHouses(Db &db, qint64 company, qint64 from, qint64 to)
 {
-    const int n = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_houses WHERE company_id = ? AND owner_yonghuid = ?"),
-                           {company, from})
-                      .toInt();
+    const int n =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM staff_houses WHERE company_id = ? AND owner_yonghuid = ?"),
+                 {company, from})
+            .toInt();
     db.exec(QStringLiteral("UPDATE staff_houses SET owner_yonghuid = ? WHERE company_id = ? AND owner_yonghuid = ?"),
             {to, company, from});
     return n;
@@ -329,9 +343,10 @@ QJsonObject deptDetailOf(Db &db, const QVariantMap &d)
     const QJsonObject info = infoOf(d);
     const int parent = d.value(QStringLiteral("parent_id")).toInt();
     const QString parentName =
-        parent == -1 ? db.value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {d.value(QStringLiteral("company_id"))})
-                           .toString()
-                     : db.value(QStringLiteral("SELECT name FROM departments WHERE id = ?"), {parent}).toString();
+        parent == -1
+            ? db.value(QStringLiteral("SELECT name FROM company WHERE id = ?"), {d.value(QStringLiteral("company_id"))})
+                  .toString()
+            : db.value(QStringLiteral("SELECT name FROM departments WHERE id = ?"), {parent}).toString();
     auto coord = [&d](const char *key) {
         const QVariant v = d.value(QString::fromLatin1(key));
         return v.isNull() || v.toString().isEmpty() ? QString() : QString::number(v.toDouble(), 'f', 6);
@@ -341,10 +356,13 @@ QJsonObject deptDetailOf(Db &db, const QVariantMap &d)
         manager = QJsonObject{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QString()}};
     QJsonObject range = info.value(QStringLiteral("limitrange")).toObject();
     if (range.isEmpty())
-        range = QJsonObject{{QStringLiteral("range"), 0}, {QStringLiteral("dept"), QJsonArray()}, {QStringLiteral("user"), QJsonArray()}};
+        range = QJsonObject{{QStringLiteral("range"), 0},
+                            {QStringLiteral("dept"), QJsonArray()},
+                            {QStringLiteral("user"), QJsonArray()}};
     return QJsonObject{{QStringLiteral("deptId"), d.value(QStringLiteral("id")).toInt()},
                        {QStringLiteral("name"), d.value(QStringLiteral("name")).toString()},
-                       {QStringLiteral("superDept"), QJsonObject{{QStringLiteral("id"), parent}, {QStringLiteral("name"), parentName}}},
+                       {QStringLiteral("superDept"),
+                        QJsonObject{{QStringLiteral("id"), parent}, {QStringLiteral("name"), parentName}}},
                        {QStringLiteral("longitude"), coord("lng")},
                        {QStringLiteral("latitude"), coord("lat")},
                        {QStringLiteral("manager"), manager},
@@ -373,16 +391,17 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
     if (!fresh)
         return;
     DemoRandom rnd(20261213);
-    const QList<QVariantMap> staff = db.query(
-        QStringLiteral("SELECT yonghuid, phone, main_dept_id FROM staff WHERE company_id = ? AND status = 0 ORDER BY id"),
-        {demo::CompanyId});
+    const QList<QVariantMap> staff =
+        db.query(QStringLiteral(
+                     "SELECT yonghuid, phone, main_dept_id FROM staff WHERE company_id = ? AND status = 0 ORDER BY id"),
+                 {demo::CompanyId});
     QHash<QString, qint64> byPhone;
     for (const QVariantMap &s : staff)
         byPhone.insert(s.value(QStringLiteral("phone")).toString(), s.value(QStringLiteral("yonghuid")).toLongLong());
     // Each house of the house book belongs to the member who keeps it; one in
     // seven is also maintained by a colleague in team collaboration.
-    for (const QVariantMap &h : db.query(QStringLiteral("SELECT id, data FROM cache_houses WHERE company_id = ? ORDER BY id"),
-                                         {demo::CompanyId})) {
+    for (const QVariantMap &h : db.query(
+             QStringLiteral("SELECT id, data FROM cache_houses WHERE company_id = ? ORDER BY id"), {demo::CompanyId})) {
         const QJsonObject o = QJsonDocument::fromJson(h.value(QStringLiteral("data")).toString().toUtf8()).object();
         const qint64 owner = byPhone.value(o.value(QStringLiteral("userphone")).toString(), 0);
         if (owner <= 0)
@@ -393,19 +412,22 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
             if (xiezuo == owner)
                 xiezuo = 0;
         }
-        db.exec(QStringLiteral("INSERT INTO staff_houses(house_id,company_id,owner_yonghuid,xiezuo_yonghuid) VALUES(?,?,?,?)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO staff_houses(house_id,company_id,owner_yonghuid,xiezuo_yonghuid) VALUES(?,?,?,?)"),
                 {h.value(QStringLiteral("id")), demo::CompanyId, owner, xiezuo});
     }
     // Heads, switches and permitted cities of the top departments and areas.
-    for (const QVariantMap &d : db.query(QStringLiteral("SELECT id, info, city_id FROM departments WHERE company_id = ? AND "
-                                                        "level <= 2 ORDER BY id"),
-                                         {demo::CompanyId})) {
+    for (const QVariantMap &d :
+         db.query(QStringLiteral("SELECT id, info, city_id FROM departments WHERE company_id = ? AND "
+                                 "level <= 2 ORDER BY id"),
+                  {demo::CompanyId})) {
         const int id = d.value(QStringLiteral("id")).toInt();
         QJsonObject info = infoOf(d);
-        const QVariantMap head = db.one(QStringLiteral("SELECT s.yonghuid, s.name FROM staff s JOIN staff_depts sd ON "
-                                                       "sd.staff_id = s.id WHERE sd.dept_id IN (SELECT id FROM departments "
-                                                       "WHERE id = ? OR parent_id = ?) AND s.status = 0 ORDER BY s.id LIMIT 1"),
-                                        {id, id});
+        const QVariantMap head =
+            db.one(QStringLiteral("SELECT s.yonghuid, s.name FROM staff s JOIN staff_depts sd ON "
+                                  "sd.staff_id = s.id WHERE sd.dept_id IN (SELECT id FROM departments "
+                                  "WHERE id = ? OR parent_id = ?) AND s.status = 0 ORDER BY s.id LIMIT 1"),
+                   {id, id});
         if (!head.isEmpty() && !info.contains(QStringLiteral("manager")))
             info.insert(QStringLiteral("manager"),
                         QJsonObject{{QStringLiteral("id"), head.value(QStringLiteral("yonghuid")).toLongLong()},
@@ -419,10 +441,11 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
                                                      {cityId}))
                     quyu.append(QJsonObject{{QStringLiteral("id"), q.value(QStringLiteral("id")).toInt()},
                                             {QStringLiteral("name"), q.value(QStringLiteral("name")).toString()}});
-                cities.append(QJsonObject{
-                    {QStringLiteral("cityid"), cityId.toInt()},
-                    {QStringLiteral("city"), db.value(QStringLiteral("SELECT name FROM cities WHERE id = ?"), {cityId}).toString()},
-                    {QStringLiteral("quyu"), quyu}});
+                cities.append(
+                    QJsonObject{{QStringLiteral("cityid"), cityId.toInt()},
+                                {QStringLiteral("city"),
+                                 db.value(QStringLiteral("SELECT name FROM cities WHERE id = ?"), {cityId}).toString()},
+                                {QStringLiteral("quyu"), quyu}});
                 if (id % 2)
                     break;
             }
@@ -439,8 +462,9 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
         const int n = rnd.range(1, 8);
         for (int i = 0; i < n; ++i) {
             DemoRandom &r = rnd;
-            db.exec(QStringLiteral("INSERT INTO staff_clients(id,company_id,owner_yonghuid,scope,dept_id,name,phone,created) "
-                                   "VALUES(?,?,?,?,?,?,?,?)"),
+            db.exec(QStringLiteral(
+                        "INSERT INTO staff_clients(id,company_id,owner_yonghuid,scope,dept_id,name,phone,created) "
+                        "VALUES(?,?,?,?,?,?,?,?)"),
                     {++clientId, demo::CompanyId, s.value(QStringLiteral("yonghuid")), int(PrivateClient),
                      s.value(QStringLiteral("main_dept_id")), demo::chineseName(r),
                      QStringLiteral("137%1").arg(10000000 + clientId % 90000000, 8, 10, QLatin1Char('0')),
@@ -458,7 +482,8 @@ void routes(ServerContext &ctx)
         if (!api::requireSession(ctx, req, res, s))
             return;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
         if (!row.isEmpty())
             api::ok(res, detailOf(*ctx.db, row));
     });
@@ -470,7 +495,8 @@ void routes(ServerContext &ctx)
         if (!api::requireSession(ctx, req, res, s))
             return;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("id"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("id"))), res);
         if (row.isEmpty())
             return;
         const HandOver h = countsOf(*ctx.db, s.companyId, row.value(QStringLiteral("yonghuid")).toLongLong());
@@ -486,7 +512,8 @@ void routes(ServerContext &ctx)
             return;
         Db &db = *ctx.db;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
         if (row.isEmpty())
             return;
         if (row.value(QStringLiteral("yonghuid")).toLongLong() != intParam(p, QStringLiteral("userid"))) {
@@ -519,7 +546,9 @@ void routes(ServerContext &ctx)
         }
         if (p.contains(QStringLiteral("jobid"))) {
             const qint64 job = intParam(p, QStringLiteral("jobid"));
-            if (db.value(QStringLiteral("SELECT COUNT(*) FROM jobs WHERE id = ? AND company_id = ?"), {job, s.companyId}).toInt() == 0) {
+            if (db.value(QStringLiteral("SELECT COUNT(*) FROM jobs WHERE id = ? AND company_id = ?"),
+                         {job, s.companyId})
+                    .toInt() == 0) {
                 api::fail(res, 405, QStringLiteral("请选择员工职位！"));
                 return;
             }
@@ -530,8 +559,7 @@ void routes(ServerContext &ctx)
             const QString city = QString::number(intParam(p, QStringLiteral("cityid")));
             if (db.value(QStringLiteral("SELECT COUNT(*) FROM company_cities WHERE company_id = ? AND city_id = ?"),
                          {s.companyId, city})
-                    .toInt()
-                == 0) {
+                    .toInt() == 0) {
                 api::fail(res, 405, QStringLiteral("请选择员工所在城市！"));
                 return;
             }
@@ -584,17 +612,18 @@ void routes(ServerContext &ctx)
             return;
         Db &db = *ctx.db;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
         if (row.isEmpty())
             return;
         QList<int> ids;
-        for (const QString &t : p.value(QStringLiteral("deptIds")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &t :
+             p.value(QStringLiteral("deptIds")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int id = t.trimmed().toInt(&ok);
             if (!ok || db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE id = ? AND company_id = ?"),
                                 {id, s.companyId})
-                               .toInt()
-                           == 0) {
+                               .toInt() == 0) {
                 api::fail(res, 405, QStringLiteral("所选部门不存在！"));
                 return;
             }
@@ -621,7 +650,7 @@ void routes(ServerContext &ctx)
         if (!ids.contains(row.value(QStringLiteral("main_dept_id")).toInt()))
             db.exec(QStringLiteral("UPDATE staff SET main_dept_id = ? WHERE id = ?"), {ids.first(), staffId});
         logEntry(db, s, kStaffOperation, QStringLiteral("修改了员工所属部门"), kStaffItem, staffId,
-            row.value(QStringLiteral("name")).toString(), QString());
+                 row.value(QStringLiteral("name")).toString(), QString());
         api::ok(res);
     });
 
@@ -633,7 +662,8 @@ void routes(ServerContext &ctx)
             return;
         Db &db = *ctx.db;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffById(db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
         if (row.isEmpty())
             return;
         static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789");
@@ -648,7 +678,7 @@ void routes(ServerContext &ctx)
         db.exec(QStringLiteral("UPDATE staff SET salt = ?, password_hash = ? WHERE id = ?"),
                 {salt, api::hashPassword(password, salt), staffId});
         logEntry(db, s, kStaffOperation, QStringLiteral("重置了员工密码"), kStaffItem, staffId,
-            row.value(QStringLiteral("name")).toString(), QString());
+                 row.value(QStringLiteral("name")).toString(), QString());
         api::ok(res, password);
     });
 
@@ -658,12 +688,13 @@ void routes(ServerContext &ctx)
             return;
         Db &db = *ctx.db;
         const QVariantMap p = api::params(req);
-        const QVariantMap row = targetStaff(ctx, s, staffByUser(db, s.companyId, intParam(p, QStringLiteral("userid"))), res);
+        const QVariantMap row =
+            targetStaff(ctx, s, staffByUser(db, s.companyId, intParam(p, QStringLiteral("userid"))), res);
         if (row.isEmpty())
             return;
         const int newDept = int(intParam(p, QStringLiteral("newdeptid")));
-        const QVariantMap dept =
-            db.one(QStringLiteral("SELECT id, name FROM departments WHERE id = ? AND company_id = ?"), {newDept, s.companyId});
+        const QVariantMap dept = db.one(
+            QStringLiteral("SELECT id, name FROM departments WHERE id = ? AND company_id = ?"), {newDept, s.companyId});
         if (dept.isEmpty()) {
             api::fail(res, 405, QStringLiteral("请选择员工要转入的主部门"));
             return;
@@ -690,8 +721,8 @@ void routes(ServerContext &ctx)
             return true;
         });
         logEntry(db, s, kStaffOperation, QStringLiteral("调动了员工的主部门"), kStaffItem, staffId,
-            row.value(QStringLiteral("name")).toString(),
-            QStringLiteral("转入%1，%2套房源转交").arg(dept.value(QStringLiteral("name")).toString()).arg(moved));
+                 row.value(QStringLiteral("name")).toString(),
+                 QStringLiteral("转入%1，%2套房源转交").arg(dept.value(QStringLiteral("name")).toString()).arg(moved));
         api::ok(res);
     });
 
@@ -752,17 +783,18 @@ void routes(ServerContext &ctx)
                                       {s.companyId, xiezuoUser})
                                  .toInt();
             const int room = qMax(0, kXieZuoMax - held);
-            for (const QVariantMap &h :
-                 db.query(QStringLiteral("SELECT house_id FROM staff_houses WHERE company_id = ? AND xiezuo_yonghuid = ? "
-                                         "ORDER BY house_id"),
-                          {s.companyId, from})) {
+            for (const QVariantMap &h : db.query(
+                     QStringLiteral("SELECT house_id FROM staff_houses WHERE company_id = ? AND xiezuo_yonghuid = ? "
+                                    "ORDER BY house_id"),
+                     {s.companyId, from})) {
                 const bool fits = xiezuo < room;
                 db.exec(QStringLiteral("UPDATE staff_houses SET xiezuo_yonghuid = ? WHERE house_id = ?"),
                         {fits ? xiezuoUser : 0, h.value(QStringLiteral("house_id"))});
                 fits ? ++xiezuo : ++cleared;
             }
-            clients = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_clients WHERE company_id = ? AND owner_yonghuid = ? "
-                                              "AND scope = 0"),
+            clients = db.value(QStringLiteral(
+                                   "SELECT COUNT(*) FROM staff_clients WHERE company_id = ? AND owner_yonghuid = ? "
+                                   "AND scope = 0"),
                                {s.companyId, from})
                           .toInt();
             if (kind == 2)
@@ -781,9 +813,11 @@ void routes(ServerContext &ctx)
             return true;
         });
         const QString clientText =
-            kind == 2 ? QStringLiteral("%1位客源转给%2").arg(clients).arg(clientTo.value(QStringLiteral("name")).toString())
-                      : QStringLiteral("%1位客源转为%2").arg(clients).arg(kind == 0 ? QStringLiteral("门店公客")
-                                                                                      : QStringLiteral("公司公客"));
+            kind == 2
+                ? QStringLiteral("%1位客源转给%2").arg(clients).arg(clientTo.value(QStringLiteral("name")).toString())
+                : QStringLiteral("%1位客源转为%2")
+                      .arg(clients)
+                      .arg(kind == 0 ? QStringLiteral("门店公客") : QStringLiteral("公司公客"));
         QString describe = QStringLiteral("%1套房源转给%2，%3套协作房源转给%4")
                                .arg(houses)
                                .arg(houseTo.value(QStringLiteral("name")).toString())
@@ -793,7 +827,7 @@ void routes(ServerContext &ctx)
             describe += QStringLiteral("（%1套超出上限，维护人已清空）").arg(cleared);
         describe += QStringLiteral("，") + clientText;
         logEntry(db, s, kStaffOperation, QStringLiteral("办理了员工离职"), kStaffItem, staffId,
-            row.value(QStringLiteral("name")).toString(), describe);
+                 row.value(QStringLiteral("name")).toString(), describe);
         api::ok(res, QJsonObject{{QStringLiteral("houses"), houses},
                                  {QStringLiteral("xiezuo"), xiezuo},
                                  {QStringLiteral("xiezuocleared"), cleared},
@@ -833,25 +867,25 @@ void routes(ServerContext &ctx)
         }
         if (db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE parent_id = ? AND company_id = ?"),
                      {id, s.companyId})
-                .toInt()
-            > 0) {
+                .toInt() > 0) {
             api::fail(res, 405, QStringLiteral("该部门下还有子部门，请先删除或移走子部门！"));
             return;
         }
-        const int members = db.value(QStringLiteral("SELECT COUNT(*) FROM staff_depts sd JOIN staff st ON st.id = "
-                                                    "sd.staff_id WHERE sd.dept_id = ? AND st.status <> ?"),
-                                     {id, kStatusRemoved})
-                                .toInt()
-                            + db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE main_dept_id = ? AND status <> ?"),
-                                       {id, kStatusRemoved})
-                                  .toInt();
+        const int members =
+            db.value(QStringLiteral("SELECT COUNT(*) FROM staff_depts sd JOIN staff st ON st.id = "
+                                    "sd.staff_id WHERE sd.dept_id = ? AND st.status <> ?"),
+                     {id, kStatusRemoved})
+                .toInt() +
+            db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE main_dept_id = ? AND status <> ?"),
+                     {id, kStatusRemoved})
+                .toInt();
         if (members > 0) {
             api::fail(res, 405, QStringLiteral("该部门下还有员工，请先将员工移出该部门！"));
             return;
         }
         db.exec(QStringLiteral("DELETE FROM departments WHERE id = ?"), {id});
-        logEntry(db, s, kDeptOperation, QStringLiteral("删除了部门"), kDeptItem, id, d.value(QStringLiteral("name")).toString(),
-            QString());
+        logEntry(db, s, kDeptOperation, QStringLiteral("删除了部门"), kDeptItem, id,
+                 d.value(QStringLiteral("name")).toString(), QString());
         api::ok(res);
     });
 }

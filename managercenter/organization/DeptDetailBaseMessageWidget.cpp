@@ -5,6 +5,7 @@
 #include "Base_URL.h"
 #include "CheckedNumber.h"
 #include "CommonAddWidget.h"
+#include "DataCenter.h"
 #include "OmitLabel.h"
 #include "OrgCityPickWidget.h"
 #include "PageRequest.h"
@@ -32,7 +33,8 @@ namespace {
 
 QLabel *caption(const QString &text, QWidget *parent, bool required = false)
 {
-    auto *l = new QLabel(required ? text + QStringLiteral("<span style=\"color:rgb(240,80,70)\">*</span>") : text, parent);
+    auto *l =
+        new QLabel(required ? text + QStringLiteral("<span style=\"color:rgb(240,80,70)\">*</span>") : text, parent);
     l->setStyleSheet(StaffFormStyle::caption());
     return l;
 }
@@ -66,14 +68,14 @@ QString cityText(const QVariantMap &city)
     QStringList names;
     for (const QVariant &d : city.value(QStringLiteral("quyu")).toList())
         names << d.toMap().value(QStringLiteral("name")).toString();
-    return QStringLiteral("%1（%2）").arg(city.value(QStringLiteral("city")).toString(), names.join(QStringLiteral("、")));
+    return QStringLiteral("%1（%2）")
+        .arg(city.value(QStringLiteral("city")).toString(), names.join(QStringLiteral("、")));
 }
 
 } // namespace
 
 DeptDetailBaseMessageWidget::DeptDetailBaseMessageWidget(int deptid, QWidget *parent)
-    : QWidget(parent)
-    , m_deptid(deptid)
+    : QWidget(parent), m_deptid(deptid)
 {
     setObjectName(QStringLiteral("DeptDetailBaseMessageWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -83,18 +85,19 @@ DeptDetailBaseMessageWidget::DeptDetailBaseMessageWidget(int deptid, QWidget *pa
 
 void DeptDetailBaseMessageWidget::buildForm()
 {
-    setStyleSheet(StaffFormStyle::page().arg(objectName())
-                  + QStringLiteral("QLineEdit{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); min-height: 30px;"
-                                   "border: 1px solid rgb(221, 221, 221); border-radius: 4px; padding-left: 6px;}"
-                                   "QLineEdit:focus{border-color: rgb(12, 147, 237);}"
-                                   "QRadioButton{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
+    setStyleSheet(StaffFormStyle::page().arg(objectName()) +
+                  QStringLiteral("QLineEdit{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); min-height: 30px;"
+                                 "border: 1px solid rgb(221, 221, 221); border-radius: 4px; padding-left: 6px;}"
+                                 "QLineEdit:focus{border-color: rgb(12, 147, 237);}"
+                                 "QRadioButton{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollBar:vertical{width: 4px; background: white;}"
-                                         "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{width: 4px; background: white;}"
+                       "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
     auto *form = new QWidget(scroll);
     form->setObjectName(QStringLiteral("widget_form"));
     form->setStyleSheet(QStringLiteral("QWidget#widget_form{background-color: white;}"));
@@ -131,7 +134,8 @@ void DeptDetailBaseMessageWidget::buildForm()
     radioButton_show = radioNamed(QStringLiteral("radioButton_show"), QStringLiteral("不隐藏"));
     radioButton_hide = radioNamed(QStringLiteral("radioButton_hide"), QStringLiteral("隐藏"));
     radioButton_limit_off = radioNamed(QStringLiteral("radioButton_limit_off"), QStringLiteral("关"));
-    radioButton_limit_on = radioNamed(QStringLiteral("radioButton_limit_on"), QStringLiteral("开（可查看所在部门以及下级部门）"));
+    radioButton_limit_on =
+        radioNamed(QStringLiteral("radioButton_limit_on"), QStringLiteral("开（可查看所在部门以及下级部门）"));
 
     int row = 0;
     grid->addWidget(caption(QStringLiteral("部门名称"), form, true), row, 0, Qt::AlignRight);
@@ -143,8 +147,9 @@ void DeptDetailBaseMessageWidget::buildForm()
     grid->addWidget(caption(QStringLiteral("负责人"), form), row, 0, Qt::AlignRight);
     grid->addWidget(label_lader, row++, 1);
     auto *section = new QLabel(QStringLiteral("部门信息"), form);
-    section->setStyleSheet(QStringLiteral("font: bold 15px \"微软雅黑\"; color: rgb(60, 60, 60);"
-                                          "border-left: 3px solid rgb(12, 147, 237); padding-left: 8px; margin-top: 10px;"));
+    section->setStyleSheet(
+        QStringLiteral("font: bold 15px \"微软雅黑\"; color: rgb(60, 60, 60);"
+                       "border-left: 3px solid rgb(12, 147, 237); padding-left: 8px; margin-top: 10px;"));
     grid->addWidget(section, row++, 0, 1, 2);
     grid->addWidget(caption(QStringLiteral("业务数据统计"), form), row, 0, Qt::AlignRight);
     grid->addWidget(radioPair(form, radioButton_join, radioButton_notjoin), row++, 1);
@@ -175,7 +180,11 @@ void DeptDetailBaseMessageWidget::buildForm()
     m_cityLayout->addWidget(label_addCity);
     grid->addWidget(cities, row++, 1);
     grid->setColumnMinimumWidth(0, 200);
-    grid->setColumnStretch(1, 1);
+    for (QWidget *w : {static_cast<QWidget *>(lineEdit_name), static_cast<QWidget *>(label_dept_super),
+                       static_cast<QWidget *>(label_lader)})
+        w->setMaximumWidth(420);
+    grid->setColumnMinimumWidth(1, 420);
+    grid->setColumnStretch(2, 1);
 
     label_noright = new QLabel(QStringLiteral("您没有权限修改该部门信息的权限！"), form);
     label_noright->setObjectName(QStringLiteral("label_noright"));
@@ -268,7 +277,8 @@ void DeptDetailBaseMessageWidget::dealDetailData(QJsonValue value)
     m_detail = value.toObject().toVariantMap();
     showContent();
     UserMessage_DataSqlTable cache;
-    const bool may = cache.mayManageDepartment(m_deptid);
+    // Managers manage every department.
+    const bool may = DataCenter::isManager || cache.mayManageDepartment(m_deptid);
     widget_buttons->setVisible(may);
     label_noright->setVisible(!may);
 }
@@ -312,8 +322,9 @@ void DeptDetailBaseMessageWidget::showMap()
 {
     const bool marked = !m_longitude.isEmpty() && !m_latitude.isEmpty();
     label_map->setText(marked ? QStringLiteral("已标注位置") : QStringLiteral("去标注>"));
-    label_map->setStyleSheet(QStringLiteral("font: 14px \"微软雅黑\"; color: %1;")
-                                 .arg(marked ? QStringLiteral("rgb(12, 147, 237)") : QStringLiteral("rgb(240, 80, 70)")));
+    label_map->setStyleSheet(
+        QStringLiteral("font: 14px \"微软雅黑\"; color: %1;")
+            .arg(marked ? QStringLiteral("rgb(12, 147, 237)") : QStringLiteral("rgb(240, 80, 70)")));
 }
 
 void DeptDetailBaseMessageWidget::showCities()
@@ -516,9 +527,10 @@ void DeptDetailBaseMessageWidget::deleteDept()
 {
     auto *alert = new AlertWidget(nullptr);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->showMessage(PersonalFileMessage_Model::alertText(
-                           QStringLiteral("您确定要删除<%1>吗？").arg(m_detail.value(QStringLiteral("name")).toString())),
-                       AlertWidget::Warning, AlertWidget::SureCancel);
+    alert->showMessage(
+        PersonalFileMessage_Model::alertText(
+            QStringLiteral("您确定要删除<%1>吗？").arg(m_detail.value(QStringLiteral("name")).toString())),
+        AlertWidget::Warning, AlertWidget::SureCancel);
     const int deptid = m_deptid;
     connect(alert, &AlertWidget::sureClick, this, [this, deptid](bool) {
         auto *request = PageRequest::create(

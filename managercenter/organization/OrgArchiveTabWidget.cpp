@@ -14,9 +14,7 @@
 #include <QVBoxLayout>
 
 OrgArchiveTabWidget::OrgArchiveTabWidget(PersonalFileMessage_Model::ArchiveKind kind, int ownerId, QWidget *parent)
-    : QWidget(parent)
-    , m_kind(kind)
-    , m_ownerId(ownerId)
+    : QWidget(parent), m_kind(kind), m_ownerId(ownerId)
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("background-color: white;"));
@@ -25,8 +23,9 @@ OrgArchiveTabWidget::OrgArchiveTabWidget(PersonalFileMessage_Model::ArchiveKind 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollBar:vertical{width: 4px; background: white;}"
-                                         "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{width: 4px; background: white;}"
+                       "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
     auto *content = new QWidget(scroll);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);

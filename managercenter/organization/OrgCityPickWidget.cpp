@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrgCityPickWidget::OrgCityPickWidget(QWidget *parent)
-    : QWidget(parent)
+OrgCityPickWidget::OrgCityPickWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrgCityPickWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -23,10 +22,11 @@ OrgCityPickWidget::OrgCityPickWidget(QWidget *parent)
     v->setContentsMargins(20, 16, 20, 20);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("listWidget_city"));
-    m_list->setStyleSheet(QStringLiteral("QListWidget{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); border: 1px solid rgb(221, 221, 221);"
-                                         "outline: 0px;} QListWidget::item{height: 36px; padding-left: 10px;}"
-                                         "QListWidget::item:selected{background-color: rgb(230, 243, 253); color: rgb(12, 147, 237);}"
-                                         "QScrollBar:vertical{width: 4px;} QScrollBar::handle:vertical{background: rgb(181, 181, 181);}"));
+    m_list->setStyleSheet(QStringLiteral(
+        "QListWidget{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); border: 1px solid rgb(221, 221, 221);"
+        "outline: 0px;} QListWidget::item{height: 36px; padding-left: 10px;}"
+        "QListWidget::item:selected{background-color: rgb(230, 243, 253); color: rgb(12, 147, 237);}"
+        "QScrollBar:vertical{width: 4px;} QScrollBar::handle:vertical{background: rgb(181, 181, 181);}"));
     v->addWidget(m_list, 1);
     m_sure = new QPushButton(QStringLiteral("确定"), this);
     m_sure->setObjectName(QStringLiteral("pushButton_sure"));
@@ -43,7 +43,8 @@ OrgCityPickWidget::OrgCityPickWidget(QWidget *parent)
 void OrgCityPickWidget::downloadCitys()
 {
     PageRequest::create(this, &OrgCityPickWidget::dealCitysList, PageRequest::dark(this))
-        ->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form, true);
+        ->request(Base_URL::mcitys_getcityposts(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form,
+                  true);
 }
 
 void OrgCityPickWidget::dealCitysList(QJsonValue value)

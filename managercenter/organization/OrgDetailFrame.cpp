@@ -1,12 +1,12 @@
 #include "OrgDetailFrame.h"
 
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-OrgDetailFrame::OrgDetailFrame(const QStringList &tabTitles, QWidget *parent)
-    : QWidget(parent)
+OrgDetailFrame::OrgDetailFrame(const QStringList &tabTitles, QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     auto *v = new QVBoxLayout(this);
@@ -19,7 +19,8 @@ OrgDetailFrame::OrgDetailFrame(const QStringList &tabTitles, QWidget *parent)
     bar->setObjectName(QStringLiteral("widget_tabbar"));
     bar->setFixedHeight(46);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#widget_tabbar{background-color: white; border-bottom: 1px solid rgb(221, 221, 221);}"));
+    bar->setStyleSheet(
+        QStringLiteral("QWidget#widget_tabbar{background-color: white; border-bottom: 1px solid rgb(221, 221, 221);}"));
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(30, 0, 16, 0);
     h->setSpacing(30);
@@ -38,24 +39,30 @@ OrgDetailFrame::OrgDetailFrame(const QStringList &tabTitles, QWidget *parent)
     m_close->setFixedSize(30, 30);
     m_close->setToolTip(QStringLiteral("关闭"));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(QStringLiteral("QPushButton{border: 0px; image: url(:/res/icon_close.png); padding: 7px;}"
-                                          "QPushButton:hover{background-color: rgb(230, 230, 230); border-radius: 15px;}"));
+    m_close->setStyleSheet(
+        QStringLiteral("QPushButton{border: 0px; image: url(:/res/icon_close.png); padding: 7px;}"
+                       "QPushButton:hover{background-color: rgb(230, 230, 230); border-radius: 15px;}"));
     connect(m_close, &QPushButton::clicked, this, &OrgDetailFrame::closeWidget);
     h->addWidget(m_close);
     v->addWidget(bar);
     m_stack = new QStackedWidget(this);
     m_stack->setStyleSheet(QStringLiteral("QStackedWidget{background-color: white;}"));
     v->addWidget(m_stack, 1);
-    setStyleSheet(QStringLiteral("OrgDetailFrame, QWidget#%1{background-color: white;}").arg(objectName()));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
 }
 
 QString OrgDetailFrame::tabStyle(bool current)
 {
-    return current ? QStringLiteral("QPushButton{font: 15px \"微软雅黑\"; color: rgb(12, 145, 235); background: transparent;"
-                                    "border: 0px; border-bottom: 3px solid rgb(12, 145, 235); padding: 0px 4px;}")
-                   : QStringLiteral("QPushButton{font: 15px \"微软雅黑\"; color: rgb(140, 140, 140); background: transparent;"
-                                    "border: 0px; border-bottom: 3px solid transparent; padding: 0px 4px;}"
-                                    "QPushButton:hover{color: rgb(12, 145, 235);}");
+    return current ? QStringLiteral(
+                         "QPushButton{font: 15px \"微软雅黑\"; color: rgb(12, 145, 235); background: transparent;"
+                         "border: 0px; border-bottom: 3px solid rgb(12, 145, 235); padding: 0px 4px;}")
+                   : QStringLiteral(
+                         "QPushButton{font: 15px \"微软雅黑\"; color: rgb(140, 140, 140); background: transparent;"
+                         "border: 0px; border-bottom: 3px solid transparent; padding: 0px 4px;}"
+                         "QPushButton:hover{color: rgb(12, 145, 235);}");
 }
 
 void OrgDetailFrame::setCurrentIndex(int index)

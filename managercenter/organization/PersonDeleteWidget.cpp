@@ -1,8 +1,8 @@
 #include "PersonDeleteWidget.h"
 
 #include "AlertWidget.h"
-#include "Base_URL.h"
 #include "BaseSqlObject.h"
+#include "Base_URL.h"
 #include "CheckedNumber.h"
 #include "NetRequestObjecet.h"
 #include "OmitLabel.h"
@@ -41,14 +41,12 @@ OmitLabel *pick(const QString &name, QWidget *parent)
 
 } // namespace
 
-PersonDeleteWidget::PersonDeleteWidget(const QVariantMap &person, QWidget *parent)
-    : QWidget(parent)
-    , m_person(person)
+PersonDeleteWidget::PersonDeleteWidget(const QVariantMap &person, QWidget *parent) : QWidget(parent), m_person(person)
 {
     setObjectName(QStringLiteral("PersonDeleteWidget"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(StaffFormStyle::page().arg(objectName())
-                  + QStringLiteral("QRadioButton{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
+    setStyleSheet(StaffFormStyle::page().arg(objectName()) +
+                  QStringLiteral("QRadioButton{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
     resize(500, 480);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 24, 40, 24);
@@ -79,7 +77,8 @@ PersonDeleteWidget::PersonDeleteWidget(const QVariantMap &person, QWidget *paren
     grid->addWidget(label_house_people, row++, 1);
     grid->addWidget(caption(QStringLiteral("团队协作处理："), this), row, 0, Qt::AlignRight);
     grid->addWidget(label_xiezuo_people, row++, 1);
-    auto *note = new QLabel(QStringLiteral("提示：当团队协作分配时，被分配人维护人数量达上限时，剩余房源维护人会被清空！"), this);
+    auto *note = new QLabel(
+        QStringLiteral("提示：当团队协作分配时，被分配人维护人数量达上限时，剩余房源维护人会被清空！"), this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font: 12px \"微软雅黑\"; color: rgb(240, 80, 70);"));
     grid->addWidget(note, row++, 0, 1, 2);
@@ -113,9 +112,10 @@ PersonDeleteWidget::PersonDeleteWidget(const QVariantMap &person, QWidget *paren
     label_handover->setObjectName(QStringLiteral("label_handover"));
     label_handover->setWordWrap(true);
     label_handover->setTextFormat(Qt::PlainText);
-    label_handover->setStyleSheet(QStringLiteral("font: 13px \"微软雅黑\"; color: rgb(80, 80, 80);"
-                                                 "background-color: rgb(245, 248, 252); border: 1px solid rgb(221, 221, 221);"
-                                                 "border-radius: 4px; padding: 6px;"));
+    label_handover->setStyleSheet(
+        QStringLiteral("font: 13px \"微软雅黑\"; color: rgb(80, 80, 80);"
+                       "background-color: rgb(245, 248, 252); border: 1px solid rgb(221, 221, 221);"
+                       "border-radius: 4px; padding: 6px;"));
     outer->addWidget(label_handover);
     outer->addStretch();
     delete_Btn = new QPushButton(QStringLiteral("删除"), this);
@@ -142,9 +142,12 @@ PersonDeleteWidget::PersonDeleteWidget(const QVariantMap &person, QWidget *paren
 QRadioButton *PersonDeleteWidget::radio(int index) const
 {
     switch (index) {
-    case 0: return radioButton_1;
-    case 1: return radioButton_2;
-    default: return radioButton_3;
+    case 0:
+        return radioButton_1;
+    case 1:
+        return radioButton_2;
+    default:
+        return radioButton_3;
     }
 }
 
@@ -160,9 +163,12 @@ int PersonDeleteWidget::clientKind() const
 OmitLabel *PersonDeleteWidget::slotLabel(int type) const
 {
     switch (type) {
-    case HouseSlot: return label_house_people;
-    case XieZuoSlot: return label_xiezuo_people;
-    default: return label_customer_people;
+    case HouseSlot:
+        return label_house_people;
+    case XieZuoSlot:
+        return label_xiezuo_people;
+    default:
+        return label_customer_people;
     }
 }
 
@@ -220,9 +226,15 @@ void PersonDeleteWidget::updateHandover()
     };
     QString clients;
     switch (clientKind()) {
-    case 0: clients = QStringLiteral("转为门店公客"); break;
-    case 1: clients = QStringLiteral("转为公司公客"); break;
-    default: clients = QStringLiteral("转给%1").arg(who(CustomerSlot)); break;
+    case 0:
+        clients = QStringLiteral("转为门店公客");
+        break;
+    case 1:
+        clients = QStringLiteral("转为公司公客");
+        break;
+    default:
+        clients = QStringLiteral("转给%1").arg(who(CustomerSlot));
+        break;
     }
     QString text = QStringLiteral("删除后将转交：\n房源 %1 套 → %2\n团队协作房源 %3 套 → %4\n客源 %5 位 %6")
                        .arg(m_houses)
@@ -260,7 +272,8 @@ void PersonDeleteWidget::deleteStaff()
                        .arg(checked::int64Or(m_person.value(QStringLiteral("id"))))
                        .arg(house)
                        .arg(xiezuo);
-    body += kind == 2 ? QStringLiteral("&clienttoUserid=%1").arg(customer) : QStringLiteral("&clientfenpeitype=%1").arg(kind);
+    body += kind == 2 ? QStringLiteral("&clienttoUserid=%1").arg(customer)
+                      : QStringLiteral("&clientfenpeitype=%1").arg(kind);
     auto *request = PageRequest::create(
         this,
         [this](const QJsonValue &) {

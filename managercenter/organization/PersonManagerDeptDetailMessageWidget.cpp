@@ -16,9 +16,11 @@ PersonManagerDeptDetailMessageWidget::PersonManagerDeptDetailMessageWidget(int d
     connect(m_base, &DeptDetailBaseMessageWidget::deleteItemSuccess, this,
             &PersonManagerDeptDetailMessageWidget::deleteItemSuccess);
     connect(m_base, &DeptDetailBaseMessageWidget::closeWidget, this, &OrgDetailFrame::closeWidget);
-    connect(m_base, &DeptDetailBaseMessageWidget::refreshList, this, &PersonManagerDeptDetailMessageWidget::refreshStaffList);
+    connect(m_base, &DeptDetailBaseMessageWidget::refreshList, this,
+            &PersonManagerDeptDetailMessageWidget::refreshStaffList);
     connect(m_file, &OrgArchiveTabWidget::closeWidget, this, &OrgDetailFrame::closeWidget);
-    connect(m_file, &OrgArchiveTabWidget::refreshStaffList, this, &PersonManagerDeptDetailMessageWidget::refreshStaffList);
+    connect(m_file, &OrgArchiveTabWidget::refreshStaffList, this,
+            &PersonManagerDeptDetailMessageWidget::refreshStaffList);
     setCurrentIndex(1);
 }
 

@@ -50,10 +50,11 @@ OmitLabel *clickable(const QString &name, QWidget *parent)
     auto *l = new OmitLabel(parent);
     l->setObjectName(name);
     l->setCursor(Qt::PointingHandCursor);
-    l->setMinimumHeight(32);
-    l->setStyleSheet(QStringLiteral("QLabel{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); padding-left: 8px;"
-                                    "border: 1px solid rgb(221, 221, 221); border-radius: 4px;}"
-                                    "QLabel:disabled{color: rgb(160, 160, 160); background-color: rgb(245, 245, 245);}"));
+    l->setFixedHeight(32);
+    l->setStyleSheet(
+        QStringLiteral("QLabel{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); padding-left: 8px;"
+                       "border: 1px solid rgb(221, 221, 221); border-radius: 4px;}"
+                       "QLabel:disabled{color: rgb(160, 160, 160); background-color: rgb(245, 245, 245);}"));
     return l;
 }
 
@@ -98,9 +99,7 @@ const QStringList &levels()
 } // namespace
 
 PersonManagerStaffBaseMessageWidget::PersonManagerStaffBaseMessageWidget(int staffid, int userid, QWidget *parent)
-    : QWidget(parent)
-    , m_staffid(staffid)
-    , m_userid(userid)
+    : QWidget(parent), m_staffid(staffid), m_userid(userid)
 {
     setObjectName(QStringLiteral("PersonManagerStaffBaseMessageWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -111,19 +110,22 @@ PersonManagerStaffBaseMessageWidget::PersonManagerStaffBaseMessageWidget(int sta
 
 void PersonManagerStaffBaseMessageWidget::buildForm()
 {
-    setStyleSheet(StaffFormStyle::page().arg(objectName())
-                  + QStringLiteral("QLineEdit, QComboBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); min-height: 30px;"
-                                   "border: 1px solid rgb(221, 221, 221); border-radius: 4px; padding-left: 6px;}"
-                                   "QLineEdit:focus, QComboBox:focus{border-color: rgb(12, 147, 237);}"
-                                   "QLineEdit:disabled, QComboBox:disabled{color: rgb(160, 160, 160); background-color: rgb(245, 245, 245);}"
-                                   "QCheckBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
+    setStyleSheet(
+        StaffFormStyle::page().arg(objectName()) +
+        QStringLiteral(
+            "QLineEdit, QComboBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); min-height: 30px;"
+            "border: 1px solid rgb(221, 221, 221); border-radius: 4px; padding-left: 6px;}"
+            "QLineEdit:focus, QComboBox:focus{border-color: rgb(12, 147, 237);}"
+            "QLineEdit:disabled, QComboBox:disabled{color: rgb(160, 160, 160); background-color: rgb(245, 245, 245);}"
+            "QCheckBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background: white;} QScrollBar:vertical{width: 4px; background: white;}"
-                                         "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea{background: white;} QScrollBar:vertical{width: 4px; background: white;}"
+                       "QScrollBar::handle:vertical{background: rgb(181, 181, 181); border-radius: 2px;}"));
     widget_form = new QWidget(scroll);
     widget_form->setObjectName(QStringLiteral("widget_form"));
     widget_form->setStyleSheet(QStringLiteral("QWidget#widget_form{background-color: white;}"));
@@ -139,7 +141,7 @@ void PersonManagerStaffBaseMessageWidget::buildForm()
     v->addWidget(label_not_join);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(14);
+    grid->setVerticalSpacing(16);
     v->addLayout(grid);
 
     lineEdit_name = new QLineEdit(widget_form);
@@ -185,34 +187,50 @@ void PersonManagerStaffBaseMessageWidget::buildForm()
     pushButton_photo->setCursor(Qt::PointingHandCursor);
     pushButton_photo->setStyleSheet(StaffFormStyle::whiteButton(4, 13));
 
-    auto fieldRow = [&](int row, const QString &text, QWidget *field, QWidget *extra = nullptr, bool required = false) {
-        auto *c = caption(required ? text + QStringLiteral("<span style=\"color:rgb(240,80,70)\">*</span>") : text, widget_form);
-        grid->addWidget(c, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(field, row, 1);
+    // Two columns of fields: the record on the left, contact and locks on the right.
+    auto fieldRow = [&](int row, int col, const QString &text, QWidget *field, QWidget *extra = nullptr,
+                        bool required = false) {
+        auto *c = caption(required ? text + QStringLiteral("<span style=\"color:rgb(240,80,70)\">*</span>") : text,
+                          widget_form);
+        grid->addWidget(c, row, col * 4, Qt::AlignRight | Qt::AlignVCenter);
+        field->setFixedWidth(300);
+        grid->addWidget(field, row, col * 4 + 1);
         if (extra)
-            grid->addWidget(extra, row, 2);
+            grid->addWidget(extra, row, col * 4 + 2);
     };
-    int row = 0;
     auto *jobBox = new QWidget(widget_form);
     auto *jobLayout = new QHBoxLayout(jobBox);
     jobLayout->setContentsMargins(0, 0, 0, 0);
     jobLayout->addWidget(comboBox_job);
     jobLayout->addWidget(label_job_boss);
-    fieldRow(row++, QStringLiteral("姓名："), lineEdit_name, pushButton_photo, true);
-    fieldRow(row++, QStringLiteral("工号："), lineEdit_gonghao);
-    fieldRow(row++, QStringLiteral("职位："), jobBox, nullptr, true);
-    fieldRow(row++, QStringLiteral("级别："), comboBox_level, nullptr, true);
-    fieldRow(row++, QStringLiteral("城市："), label_city, label_moreCity, true);
-    fieldRow(row++, QStringLiteral("主部门："), label_store, label_changeStore);
-    fieldRow(row++, QStringLiteral("所属部门："), label_depts, label_changeDepts);
-    fieldRow(row++, QStringLiteral("邮箱："), lineEdit_email);
-    fieldRow(row++, QStringLiteral("入职日期："), label_join_time);
-    fieldRow(row++, QStringLiteral("推荐人："), label_recommender);
-    fieldRow(row++, QStringLiteral("备注："), lineEdit_remark);
-    fieldRow(row++, QStringLiteral("登录锁定："), checkBox_pc, checkBox_mobile);
-    fieldRow(row++, QStringLiteral("号码隐藏："), checkBox_hidephone);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnMinimumWidth(1, 320);
+    auto *locks = new QWidget(widget_form);
+    auto *lockRow = new QHBoxLayout(locks);
+    lockRow->setContentsMargins(0, 0, 0, 0);
+    lockRow->setSpacing(16);
+    checkBox_pc->setParent(locks);
+    checkBox_mobile->setParent(locks);
+    lockRow->addWidget(checkBox_pc);
+    lockRow->addWidget(checkBox_mobile);
+    lockRow->addStretch();
+    int row = 0;
+    fieldRow(row++, 0, QStringLiteral("姓名："), lineEdit_name, nullptr, true);
+    fieldRow(row++, 0, QStringLiteral("工号："), lineEdit_gonghao);
+    fieldRow(row++, 0, QStringLiteral("职位："), jobBox, nullptr, true);
+    fieldRow(row++, 0, QStringLiteral("级别："), comboBox_level, nullptr, true);
+    fieldRow(row++, 0, QStringLiteral("城市："), label_city, label_moreCity, true);
+    fieldRow(row++, 0, QStringLiteral("主部门："), label_store, label_changeStore);
+    fieldRow(row++, 0, QStringLiteral("所属部门："), label_depts, label_changeDepts);
+    row = 0;
+    fieldRow(row++, 1, QStringLiteral("头像："), pushButton_photo);
+    pushButton_photo->setFixedWidth(100);
+    fieldRow(row++, 1, QStringLiteral("邮箱："), lineEdit_email);
+    fieldRow(row++, 1, QStringLiteral("入职日期："), label_join_time);
+    fieldRow(row++, 1, QStringLiteral("推荐人："), label_recommender);
+    fieldRow(row++, 1, QStringLiteral("备注："), lineEdit_remark);
+    fieldRow(row++, 1, QStringLiteral("号码隐藏："), checkBox_hidephone);
+    fieldRow(row++, 1, QStringLiteral("登录锁定："), locks);
+    grid->setColumnMinimumWidth(3, 30);
+    grid->setColumnStretch(8, 1);
     v->addSpacing(20);
     auto *buttons = new QHBoxLayout;
     pushButton_save = new QPushButton(QStringLiteral("保存"), widget_form);
@@ -261,8 +279,9 @@ void PersonManagerStaffBaseMessageWidget::downloadDetailData()
                 dealStaffData(v);
         },
         PageRequest::dark(this))
-        ->request(Base_URL::omp_emp_dept_staff_detail(), QVariantMap{{QStringLiteral("staffid"), QString::number(staffid)}},
-                  NetRequestObjecet::Get, NetRequestObjecet::Form, true);
+        ->request(Base_URL::omp_emp_dept_staff_detail(),
+                  QVariantMap{{QStringLiteral("staffid"), QString::number(staffid)}}, NetRequestObjecet::Get,
+                  NetRequestObjecet::Form, true);
 }
 
 void PersonManagerStaffBaseMessageWidget::dealStaffData(QJsonValue value)
@@ -342,10 +361,10 @@ void PersonManagerStaffBaseMessageWidget::showContent()
 
 void PersonManagerStaffBaseMessageWidget::applyRights()
 {
-    const QList<QWidget *> all = {lineEdit_name,   lineEdit_gonghao, comboBox_level,    comboBox_job,     lineEdit_email,
-                                  label_join_time, label_city,       label_moreCity,    label_changeStore, label_changeDepts,
-                                  label_recommender, lineEdit_remark, checkBox_pc,      checkBox_mobile,  checkBox_hidephone,
-                                  pushButton_photo, pushButton_save,  pushButton_delete};
+    const QList<QWidget *> all = {
+        lineEdit_name, lineEdit_gonghao, comboBox_level,     comboBox_job,      lineEdit_email,    label_join_time,
+        label_city,    label_moreCity,   label_changeStore,  label_changeDepts, label_recommender, lineEdit_remark,
+        checkBox_pc,   checkBox_mobile,  checkBox_hidephone, pushButton_photo,  pushButton_save,   pushButton_delete};
     const bool joined = m_detail.isJoined();
     label_not_join->setVisible(!joined);
     pushButton_save->setVisible(joined);
@@ -538,15 +557,17 @@ void PersonManagerStaffBaseMessageWidget::changeStore()
 {
     auto *form = new PersonalManagerChangeBumenWidget(
         QVariantMap{{QStringLiteral("userid"), userId()}, {QStringLiteral("storename"), m_detail.storename}}, nullptr);
-    QPointer<CommonAddWidget> frame = StaffDetailTools::openFrame(this, QStringLiteral("员工修改主部门"), 500, 450, form);
-    connect(form, &PersonalManagerChangeBumenWidget::changeStoreSuccess, this, [this, frame](int storeid, QString name) {
-        if (frame)
-            frame->closeWidget();
-        m_detail.storeid = storeid;
-        m_detail.storename = name;
-        label_store->setText(name);
-        emit refreshStaffList();
-    });
+    QPointer<CommonAddWidget> frame =
+        StaffDetailTools::openFrame(this, QStringLiteral("员工修改主部门"), 500, 450, form);
+    connect(form, &PersonalManagerChangeBumenWidget::changeStoreSuccess, this,
+            [this, frame](int storeid, QString name) {
+                if (frame)
+                    frame->closeWidget();
+                m_detail.storeid = storeid;
+                m_detail.storename = name;
+                label_store->setText(name);
+                emit refreshStaffList();
+            });
 }
 
 void PersonManagerStaffBaseMessageWidget::deleteStaff()
@@ -579,7 +600,8 @@ void PersonManagerStaffBaseMessageWidget::chooseJoinTime()
     chooser->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     const QDate current = QDate::fromString(m_joinTime, QStringLiteral("yyyy-MM-dd"));
     chooser->setDate(current.isValid() ? current : QDate::currentDate());
-    QPointer<CommonAddWidget> frame = StaffDetailTools::openFrame(this, QStringLiteral("选择入职日期"), 462, 262, chooser);
+    QPointer<CommonAddWidget> frame =
+        StaffDetailTools::openFrame(this, QStringLiteral("选择入职日期"), 462, 262, chooser);
     connect(chooser, &CustomDateChooseWidghet::resultDate, this, [this, frame](QString date) {
         const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
         if (d.isValid())
@@ -643,7 +665,8 @@ void PersonManagerStaffBaseMessageWidget::compressPhoto(const QString &path)
     job->setParameters(path, QVariant(), 204800, QString(), 1.0);
     job->moveToThread(thread);
     connect(thread, &QThread::started, job, &PhotoCompression::startCompression);
-    connect(job, &PhotoCompression::compression_address, this, [this](QString address, QVariant) { compressionResult(address); });
+    connect(job, &PhotoCompression::compression_address, this,
+            [this](QString address, QVariant) { compressionResult(address); });
     connect(job, &PhotoCompression::compression_address, thread, &QThread::quit);
     connect(this, &QObject::destroyed, job, &PhotoCompression::stopCompresssion);
     connect(this, &QObject::destroyed, thread, &QThread::quit);

@@ -16,8 +16,7 @@
 #include <QVBoxLayout>
 
 PersonManagerStaffDetailMessageWidget::PersonManagerStaffDetailMessageWidget(int id, int yongid, QWidget *parent)
-    : OrgDetailFrame({QStringLiteral("基本信息"), QStringLiteral("员工档案")}, parent)
-    , m_id(id)
+    : OrgDetailFrame({QStringLiteral("基本信息"), QStringLiteral("员工档案")}, parent), m_id(id)
 {
     setObjectName(QStringLiteral("PersonManagerStaffDetailMessageWidget"));
     auto *header = new QWidget(this);
@@ -33,7 +32,8 @@ PersonManagerStaffDetailMessageWidget::PersonManagerStaffDetailMessageWidget(int
     label_photo->setObjectName(QStringLiteral("label_photo"));
     label_photo->setFixedSize(72, 72);
     label_photo->setMode(1);
-    label_photo->setStyleSheet(QStringLiteral("border: 1px solid rgb(221, 221, 221); border-radius: 4px; background: white;"));
+    label_photo->setStyleSheet(
+        QStringLiteral("border: 1px solid rgb(221, 221, 221); border-radius: 4px; background: white;"));
     label_photo->showDefault();
     h->addWidget(label_photo);
     auto *texts = new QVBoxLayout;
@@ -85,14 +85,16 @@ PersonManagerStaffDetailMessageWidget::PersonManagerStaffDetailMessageWidget(int
     connect(m_base, &PersonManagerStaffBaseMessageWidget::refreshStaffList, this,
             &PersonManagerStaffDetailMessageWidget::refreshStaffList);
     connect(m_file, &OrgArchiveTabWidget::closeWidget, this, &OrgDetailFrame::closeWidget);
-    connect(m_file, &OrgArchiveTabWidget::refreshStaffList, this, &PersonManagerStaffDetailMessageWidget::refreshStaffList);
+    connect(m_file, &OrgArchiveTabWidget::refreshStaffList, this,
+            &PersonManagerStaffDetailMessageWidget::refreshStaffList);
     connect(pushButton_reset, &QPushButton::clicked, this, &PersonManagerStaffDetailMessageWidget::resetPassword);
     setCurrentIndex(1);
 }
 
 QString PersonManagerStaffDetailMessageWidget::statusStyle(bool joined)
 {
-    return QStringLiteral("font: 12px \"微软雅黑\"; color: white; border-radius: 3px; padding: 2px 6px; background-color: %1;")
+    return QStringLiteral(
+               "font: 12px \"微软雅黑\"; color: white; border-radius: 3px; padding: 2px 6px; background-color: %1;")
         .arg(joined ? QStringLiteral("rgb(12, 147, 237)") : QStringLiteral("rgb(240, 80, 70)"));
 }
 
@@ -126,8 +128,9 @@ void PersonManagerStaffDetailMessageWidget::resetPassword()
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setSureButton(QStringLiteral("重置"));
     // The name is the server's text: shown as typed.
-    alert->showMessage(PersonalFileMessage_Model::alertText(QStringLiteral("您确定要重置<%1>的登录密码吗？").arg(m_detail.name)),
-                       AlertWidget::Warning, AlertWidget::SureCancel);
+    alert->showMessage(
+        PersonalFileMessage_Model::alertText(QStringLiteral("您确定要重置<%1>的登录密码吗？").arg(m_detail.name)),
+        AlertWidget::Warning, AlertWidget::SureCancel);
     const int staffid = m_detail.staffid;
     connect(alert, &AlertWidget::sureClick, this, [this, staffid](bool) {
         auto *request = PageRequest::create(

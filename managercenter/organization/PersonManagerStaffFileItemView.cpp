@@ -22,8 +22,7 @@ bool isPhoto(const QString &type)
 
 } // namespace
 
-PersonManagerStaffFileItemView::PersonManagerStaffFileItemView(QWidget *parent)
-    : QWidget(parent)
+PersonManagerStaffFileItemView::PersonManagerStaffFileItemView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PersonManagerStaffFileItemView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -72,10 +71,11 @@ void PersonManagerStaffFileItemView::setGroup(const PersonalFileMessage_Model::G
             m_lines << QStringLiteral("%1：").arg(item.fieldName);
             const bool none = PersonalFileMessage_Model::splitPictures(item.value).isEmpty();
             line->setTextFormat(Qt::RichText);
-            line->setText(none ? QStringLiteral("%1：").arg(label)
-                               : QStringLiteral("%1：<a href=\"see\" style=\"color:rgb(12,147,237)\">点击查看</a>&nbsp;&nbsp;"
-                                                "<a href=\"download\" style=\"color:rgb(12,147,237)\">下载</a>")
-                                     .arg(label));
+            line->setText(
+                none ? QStringLiteral("%1：").arg(label)
+                     : QStringLiteral("%1：<a href=\"see\" style=\"color:rgb(12,147,237)\">点击查看</a>&nbsp;&nbsp;"
+                                      "<a href=\"download\" style=\"color:rgb(12,147,237)\">下载</a>")
+                           .arg(label));
             connect(line, &QLabel::linkActivated, this, [this, item](const QString &link) { linkClick(item, link); });
         } else {
             const QString value = PersonalFileMessage_Model::displayText(item);

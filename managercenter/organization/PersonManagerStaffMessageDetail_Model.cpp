@@ -27,7 +27,8 @@ bool flag(const QJsonValue &v)
 
 } // namespace
 
-PersonManagerStaffMessageDetail_Model::DetailData PersonManagerStaffMessageDetail_Model::fromJson(const QJsonValue &value)
+PersonManagerStaffMessageDetail_Model::DetailData
+PersonManagerStaffMessageDetail_Model::fromJson(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
     DetailData d;

@@ -1,8 +1,8 @@
 #include "PersonalManagerChangeBumenWidget.h"
 
 #include "AlertWidget.h"
-#include "Base_URL.h"
 #include "BaseSqlObject.h"
+#include "Base_URL.h"
 #include "CheckedNumber.h"
 #include "OmitLabel.h"
 #include "PageRequest.h"
@@ -16,8 +16,7 @@
 #include <QVBoxLayout>
 
 PersonalManagerChangeBumenWidget::PersonalManagerChangeBumenWidget(const QVariantMap &staff, QWidget *parent)
-    : QWidget(parent)
-    , m_staff(staff)
+    : QWidget(parent), m_staff(staff)
 {
     setObjectName(QStringLiteral("PersonalManagerChangeBumenWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -118,8 +117,9 @@ void PersonalManagerChangeBumenWidget::submitData()
             AlertWidget::tip(QStringLiteral("该员工转主部门成功!"));
         },
         PageRequest::dark(this));
-    const QVariantMap body{{QStringLiteral("userid"), checked::int64Or(m_staff.value(QStringLiteral("userid")))},
-                           {QStringLiteral("housetouserid"), checked::int64Or(m_takeover.value(QStringLiteral("userid")))},
-                           {QStringLiteral("newdeptid"), newdeptid}};
+    const QVariantMap body{
+        {QStringLiteral("userid"), checked::int64Or(m_staff.value(QStringLiteral("userid")))},
+        {QStringLiteral("housetouserid"), checked::int64Or(m_takeover.value(QStringLiteral("userid")))},
+        {QStringLiteral("newdeptid"), newdeptid}};
     request->request(Base_URL::omp_emp_zhuan_bumen(), body, NetRequestObjecet::Post, NetRequestObjecet::Json, true);
 }

@@ -3,6 +3,7 @@
 #include "AlertWidget.h"
 #include "CheckedNumber.h"
 #include "CommonAddWidget.h"
+#include "DataCenter.h"
 #include "PersonOrDepartmentChooseWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
@@ -23,9 +24,11 @@ CommonAddWidget *openFrame(QWidget *page, const QString &title, int w, int h, QW
 
 bool departmentRange(QStringList *ids)
 {
+    ids->clear();
+    if (DataCenter::isManager)
+        return true;
     UserMessage_DataSqlTable cache;
     const UserPermissionRecord range = cache.permission(1);
-    ids->clear();
     if (!range.isWholeCompany()) {
         for (int id : range.deptIds)
             *ids << QString::number(id);
@@ -85,7 +88,8 @@ CommonAddWidget *choosePerson(QWidget *page, const QString &title, const QVarian
     if (yonghuidOf(current) > 0)
         chooser->setHadChooseData({current});
     if (excluded > 0)
-        chooser->setDisableChooseData({QVariantMap{{QStringLiteral("nodeType"), 1}, {QStringLiteral("yonghuid"), excluded}}});
+        chooser->setDisableChooseData(
+            {QVariantMap{{QStringLiteral("nodeType"), 1}, {QStringLiteral("yonghuid"), excluded}}});
     QObject::connect(chooser, &PersonOrDepartmentChooseWidget::backSingleChoose, page,
                      [frame, chosen, excluded](QVariantMap entry, QString) {
                          // The chooser greys the excluded person out; a

@@ -5,7 +5,10 @@
 // Looks shared by the organization detail forms.
 namespace StaffFormStyle {
 
-inline QString page() { return QStringLiteral("QWidget#%1{background-color: white;}"); }
+inline QString page()
+{
+    return QStringLiteral("QWidget#%1{background-color: white;}");
+}
 inline QString caption()
 {
     return QStringLiteral("font: 14px \"微软雅黑\"; color: rgb(80, 80, 80);");

@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     auto *transfer = new PersonalManagerChangeBumenWidget(
         QVariantMap{{QStringLiteral("userid"), d.userid}, {QStringLiteral("storename"), d.storename}}, nullptr);
     CommonAddWidget *frame = StaffDetailTools::openFrame(&host, QStringLiteral("员工修改主部门"), 500, 450, transfer);
-    transfer->setChosenDept({{QStringLiteral("dept_id"), 103}, {QStringLiteral("dept_name"), QStringLiteral("锦江1号店")}});
+    transfer->setChosenDept(
+        {{QStringLiteral("dept_id"), 103}, {QStringLiteral("dept_name"), QStringLiteral("锦江1号店")}});
     wait(1500);
     frame->grab().save(out + QStringLiteral("/staff-transfer.png"));
     frame->closeWidget();
@@ -71,8 +72,8 @@ int main(int argc, char **argv)
                                                        {QStringLiteral("storename"), d.storename}},
                                            nullptr);
     frame = StaffDetailTools::openFrame(&host, QStringLiteral("删除<%1>").arg(d.name), 500, 480, removal);
-    removal->setChosen(PersonDeleteWidget::HouseSlot,
-                       {{QStringLiteral("yonghuid"), DataCenter::YongHuID.toLongLong()}, {QStringLiteral("name"), QStringLiteral("陈总")}});
+    removal->setChosen(PersonDeleteWidget::HouseSlot, {{QStringLiteral("yonghuid"), DataCenter::YongHuID.toLongLong()},
+                                                       {QStringLiteral("name"), QStringLiteral("陈总")}});
     removal->radio(2)->click();
     wait(1500);
     frame->grab().save(out + QStringLiteral("/staff-removal.png"));

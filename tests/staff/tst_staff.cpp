@@ -1,14 +1,15 @@
 // The staff detail, the transfer and removal forms and the department
 // detail against a scripted server: what goes out, what is refused, and how
 // the control center closes and refreshes.
+#include "../permissions/PermTestUtil.h"
 #include "AlertProbe.h"
+#include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
 #include "DeptDetailBaseMessageWidget.h"
 #include "FakeServer.h"
 #include "HostSettings.h"
 #include "ManagerControlCenter.h"
-#include "CommonSignalTool.h"
 #include "OmitLabel.h"
 #include "PersonDeleteWidget.h"
 #include "PersonManagerDeptDetailMessageWidget.h"
@@ -18,7 +19,6 @@
 #include "PersonOrDepartmentChooseWidget.h"
 #include "PersonOrDepartmentItemView.h"
 #include "PersonalManagerChangeBumenWidget.h"
-#include "../permissions/PermTestUtil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,22 +35,40 @@ namespace {
 
 QJsonObject staffDetail()
 {
-    return QJsonObject{{"headerphoto", ""},        {"companyid", 1001},      {"staffid", 7},
-                       {"cityid", 510100},         {"cityname", "成都"},     {"userid", 500007},
-                       {"name", "张三"},           {"phone", "13900000007"}, {"storeid", 110},
-                       {"storename", "锦江1号店"}, {"job", "置业顾问"},      {"jobid", 4},
-                       {"pcstatus", false},        {"mobilestatus", false},  {"statusname", "已加入"},
-                       {"isboss", false},          {"recommenderid", ""},    {"recommender", ""},
-                       {"level", "中级"},          {"email", "z@a.cn"},      {"gonghao", "A07"},
-                       {"remark", ""},             {"ruzhishijian", "2024-03-01"},
-                       {"siling", "2年"},          {"role", "员工"},         {"hidephone", false},
-                       {"addtime", ""},            {"dept", QJsonArray{QJsonObject{{"deptid", 110}, {"name", "锦江1号店"}}}}};
+    return QJsonObject{{"headerphoto", ""},
+                       {"companyid", 1001},
+                       {"staffid", 7},
+                       {"cityid", 510100},
+                       {"cityname", "成都"},
+                       {"userid", 500007},
+                       {"name", "张三"},
+                       {"phone", "13900000007"},
+                       {"storeid", 110},
+                       {"storename", "锦江1号店"},
+                       {"job", "置业顾问"},
+                       {"jobid", 4},
+                       {"pcstatus", false},
+                       {"mobilestatus", false},
+                       {"statusname", "已加入"},
+                       {"isboss", false},
+                       {"recommenderid", ""},
+                       {"recommender", ""},
+                       {"level", "中级"},
+                       {"email", "z@a.cn"},
+                       {"gonghao", "A07"},
+                       {"remark", ""},
+                       {"ruzhishijian", "2024-03-01"},
+                       {"siling", "2年"},
+                       {"role", "员工"},
+                       {"hidephone", false},
+                       {"addtime", ""},
+                       {"dept", QJsonArray{QJsonObject{{"deptid", 110}, {"name", "锦江1号店"}}}}};
 }
 
 QJsonObject person(const QString &name, qint64 userid)
 {
-    return QJsonObject{{"username", name}, {"userid", userid}, {"staffid", userid - 500000}, {"mobile", ""},
-                       {"headerphoto", ""}, {"storeid", 110},  {"storename", "锦江1号店"}};
+    return QJsonObject{{"username", name},  {"userid", userid}, {"staffid", userid - 500000}, {"mobile", ""},
+                       {"headerphoto", ""}, {"storeid", 110},   {"storename", "锦江1号店"}};
 }
 
 // A stand-in organization page with the two slots the details call by name.
@@ -120,9 +138,10 @@ private slots:
         m_server.on("omp/emp/dept_staff_detail", FakeServer::envelope(staffDetail()));
         m_server.on("workcenter/jobposts", FakeServer::envelope(QJsonArray{job(4, "置业顾问"), job(3, "店长")}));
         m_server.on("p/archives/getRosterInfo", FakeServer::envelope(QJsonArray{}));
-        m_server.on("omp/emp/dept_staff_info", FakeServer::envelope(QJsonObject{{"userid", "500001"}, {"name", "陈总"}}));
-        m_server.on("omp/emp/handover_count",
-                    FakeServer::envelope(QJsonObject{{"houses", 12}, {"xiezuo", 3}, {"clients", 5}, {"xiezuomax", 200}}));
+        m_server.on("omp/emp/dept_staff_info",
+                    FakeServer::envelope(QJsonObject{{"userid", "500001"}, {"name", "陈总"}}));
+        m_server.on("omp/emp/handover_count", FakeServer::envelope(QJsonObject{
+                                                  {"houses", 12}, {"xiezuo", 3}, {"clients", 5}, {"xiezuomax", 200}}));
         m_server.on("omp/lwpV2", FakeServer::envelope(QJsonObject{
                                      {"nodeType", 1},
                                      {"dept", QJsonArray{}},
@@ -201,7 +220,8 @@ private slots:
         QFETCH(QString, expected);
         m_server.on("workcenter/newDelStaff", FakeServer::envelope(QJsonValue()));
         QSignalSpy cache(CommonSignalTool::Instance(), &CommonSignalTool::baseSqlReq);
-        PersonDeleteWidget form({{"id", 7}, {"userid", 500007}, {"name", "张三"}, {"phone", "139"}, {"storename", "锦江1号店"}});
+        PersonDeleteWidget form(
+            {{"id", 7}, {"userid", 500007}, {"name", "张三"}, {"phone", "139"}, {"storename", "锦江1号店"}});
         form.show();
         QSignalSpy done(&form, &PersonDeleteWidget::deleteStaffSuccess);
         form.radio(radio)->click();
@@ -231,10 +251,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no house taker") << 0ll << 500009ll << 0 << 0ll << "请选择删除该员工的房源处理给谁";
         QTest::newRow("self takes houses") << 500007ll << 500009ll << 0 << 0ll << "请选择删除该员工的房源处理给谁";
-        QTest::newRow("no collaboration taker") << 500008ll << 0ll << 0 << 0ll << "请选择删除该员工的房源团队协作处理给谁";
-        QTest::newRow("self takes collaboration") << 500008ll << 500007ll << 1 << 0ll << "请选择删除该员工的房源团队协作处理给谁";
+        QTest::newRow("no collaboration taker")
+            << 500008ll << 0ll << 0 << 0ll << "请选择删除该员工的房源团队协作处理给谁";
+        QTest::newRow("self takes collaboration")
+            << 500008ll << 500007ll << 1 << 0ll << "请选择删除该员工的房源团队协作处理给谁";
         QTest::newRow("person chosen but none") << 500008ll << 500009ll << 2 << 0ll << "请选择删除该员工的客源处理给谁";
-        QTest::newRow("self takes clients") << 500008ll << 500009ll << 2 << 500007ll << "请选择删除该员工的客源处理给谁";
+        QTest::newRow("self takes clients")
+            << 500008ll << 500009ll << 2 << 500007ll << "请选择删除该员工的客源处理给谁";
     }
     void removalRefused()
     {
@@ -364,7 +387,7 @@ private slots:
 
         // A working upload sends the address with the ids only.
         m_server.on("app/upphoto", FakeServer::envelope(QJsonObject{{"url", "http://img.example/face.jpg"}}, 200,
-                                                         QStringLiteral("http://img.example/face.jpg")));
+                                                        QStringLiteral("http://img.example/face.jpg")));
         m_server.on("omp/emp/save_staff", FakeServer::envelope(QJsonValue()));
         tab.saveButton()->click();
         QTRY_COMPARE(m_server.count("omp/emp/save_staff"), 1);
@@ -415,7 +438,8 @@ private slots:
         m_probe->setAnswer(AlertProbe::Sure);
         view.resetButton()->click();
         QTRY_COMPARE(m_server.count("workcenter/resetpassword"), 1);
-        QCOMPARE(QString::fromUtf8(m_server.requestsTo("workcenter/resetpassword").last().body), QStringLiteral("staffid=7"));
+        QCOMPARE(QString::fromUtf8(m_server.requestsTo("workcenter/resetpassword").last().body),
+                 QStringLiteral("staffid=7"));
         QVERIFY(m_probe->waitForAlerts(2));
         QCOMPARE(m_probe->alertTexts().first(), QStringLiteral("您确定要重置<张三>的登录密码吗？"));
         QCOMPARE(m_probe->alertTexts().last(), QStringLiteral("重置密码成功，新密码：Xy7pQ2mK9a"));
@@ -459,7 +483,8 @@ private slots:
     void deptDeleteClosesAndResetsTheOrganization()
     {
         m_server.on("omp/dept/dept_detail",
-                    FakeServer::envelope(QJsonObject{{"deptId", 120}, {"name", "高新1号店"},
+                    FakeServer::envelope(QJsonObject{{"deptId", 120},
+                                                     {"name", "高新1号店"},
                                                      {"superDept", QJsonObject{{"id", 101}, {"name", "成都事业部"}}}}));
         m_server.on("omp/dept/delete", FakeServer::envelope(QJsonValue()));
         Center center;
@@ -494,19 +519,22 @@ private slots:
     void deptParentExcludesItselfAndBelow()
     {
         m_server.on("omp/dept/dept_detail",
-                    FakeServer::envelope(QJsonObject{{"deptId", 120}, {"name", "高新大区"},
+                    FakeServer::envelope(QJsonObject{{"deptId", 120},
+                                                     {"name", "高新大区"},
                                                      {"superDept", QJsonObject{{"id", 101}, {"name", "成都事业部"}}}}));
-        m_server.on("omp/dept/lwpSub", FakeServer::envelope(QJsonObject{
-                                           {"dept", QJsonArray{QJsonObject{{"deptId", 121}}, QJsonObject{{"deptId", 122}}}},
-                                           {"user", QJsonArray{}}}));
+        m_server.on("omp/dept/lwpSub",
+                    FakeServer::envelope(
+                        QJsonObject{{"dept", QJsonArray{QJsonObject{{"deptId", 121}}, QJsonObject{{"deptId", 122}}}},
+                                    {"user", QJsonArray{}}}));
         auto dept = [](int id, const QString &name) {
             return QJsonObject{{"deptId", id}, {"deptName", name}, {"memberCount", 3}, {"hasSubDept", false}};
         };
-        m_server.on("omp/lwpV2", FakeServer::envelope(QJsonObject{
-                                     {"nodeType", 0},
-                                     {"dept", QJsonArray{dept(101, "成都事业部"), dept(120, "高新大区"), dept(121, "高新1号店"),
-                                                         dept(122, "高新1号店一组"), dept(130, "城北大区")}},
-                                     {"employee", QJsonArray{}}}));
+        m_server.on("omp/lwpV2",
+                    FakeServer::envelope(QJsonObject{
+                        {"nodeType", 0},
+                        {"dept", QJsonArray{dept(101, "成都事业部"), dept(120, "高新大区"), dept(121, "高新1号店"),
+                                            dept(122, "高新1号店一组"), dept(130, "城北大区")}},
+                        {"employee", QJsonArray{}}}));
         DeptDetailBaseMessageWidget tab(120);
         tab.show();
         QTRY_COMPARE(tab.superId(), 101);
@@ -539,9 +567,10 @@ private slots:
                         {"hidedept", true},
                         {"limitswitch", false},
                         {"statisticsswitch", 2},
-                        {"cityinfo", QJsonArray{QJsonObject{{"cityid", 510100},
-                                                            {"city", "成都"},
-                                                            {"quyu", QJsonArray{QJsonObject{{"id", 5101}, {"name", "高新区"}}}}}}}}));
+                        {"cityinfo", QJsonArray{QJsonObject{
+                                         {"cityid", 510100},
+                                         {"city", "成都"},
+                                         {"quyu", QJsonArray{QJsonObject{{"id", 5101}, {"name", "高新区"}}}}}}}}));
         m_server.on("omp/dept/edit", FakeServer::envelope(QJsonValue()));
         DeptDetailBaseMessageWidget tab(120);
         tab.show();

@@ -52,7 +52,8 @@ private:
     }
     QJsonObject detail(int staffid)
     {
-        return call("omp/emp/dept_staff_detail", QVariantMap{{"staffid", staffid}}, NetRequestObjecet::Get).data.toObject();
+        return call("omp/emp/dept_staff_detail", QVariantMap{{"staffid", staffid}}, NetRequestObjecet::Get)
+            .data.toObject();
     }
     QJsonObject counts(int staffid)
     {
@@ -101,19 +102,23 @@ private slots:
         const int housesBefore = counts(31).value("houses").toInt();
 
         // The leaver cannot take over his own listings, and a receiver is needed.
-        Answer a = call("workcenter/newDelStaff", QVariantMap{{"id", 30}, {"housetoUserid", self}, {"xiezuoUserid", xiezuoTo},
-                                                              {"clientfenpeitype", 0}});
+        Answer a =
+            call("workcenter/newDelStaff",
+                 QVariantMap{{"id", 30}, {"housetoUserid", self}, {"xiezuoUserid", xiezuoTo}, {"clientfenpeitype", 0}});
         QVERIFY(!a.ok);
         QCOMPARE(a.message, QStringLiteral("请选择删除该员工的房源处理给谁"));
-        a = call("workcenter/newDelStaff", QVariantMap{{"id", 30}, {"housetoUserid", houseTo}, {"clientfenpeitype", 0}});
+        a = call("workcenter/newDelStaff",
+                 QVariantMap{{"id", 30}, {"housetoUserid", houseTo}, {"clientfenpeitype", 0}});
         QCOMPARE(a.message, QStringLiteral("请选择删除该员工的房源团队协作处理给谁"));
-        a = call("workcenter/newDelStaff", QVariantMap{{"id", 30}, {"housetoUserid", houseTo}, {"xiezuoUserid", xiezuoTo},
-                                                       {"clienttoUserid", 0}});
+        a = call(
+            "workcenter/newDelStaff",
+            QVariantMap{{"id", 30}, {"housetoUserid", houseTo}, {"xiezuoUserid", xiezuoTo}, {"clienttoUserid", 0}});
         QCOMPARE(a.message, QStringLiteral("请选择删除该员工的客源处理给谁"));
         QCOMPARE(detail(30).value("statusname").toString(), QStringLiteral("已加入"));
 
-        a = call("workcenter/newDelStaff", QVariantMap{{"id", 30}, {"housetoUserid", houseTo}, {"xiezuoUserid", xiezuoTo},
-                                                       {"clienttoUserid", houseTo}});
+        a = call("workcenter/newDelStaff",
+                 QVariantMap{
+                     {"id", 30}, {"housetoUserid", houseTo}, {"xiezuoUserid", xiezuoTo}, {"clienttoUserid", houseTo}});
         QVERIFY2(a.ok, qPrintable(a.message));
         QCOMPARE(a.data.toObject().value("houses").toInt(), c.value("houses").toInt());
         QCOMPARE(a.data.toObject().value("clients").toInt(), c.value("clients").toInt());
@@ -134,10 +139,11 @@ private slots:
         QVERIFY(again.status != LoginResult::Ok);
 
         // The operation log names the hand-over.
-        const QJsonArray log = call("log/operationLogList", QVariantMap{{"pageindex", 1}, {"pagesize", 5}}, NetRequestObjecet::Get)
-                                   .data.toObject()
-                                   .value("data")
-                                   .toArray();
+        const QJsonArray log =
+            call("log/operationLogList", QVariantMap{{"pageindex", 1}, {"pagesize", 5}}, NetRequestObjecet::Get)
+                .data.toObject()
+                .value("data")
+                .toArray();
         QVERIFY(!log.isEmpty());
         const QJsonObject entry = log.first().toObject();
         QCOMPARE(entry.value("action").toString(), QStringLiteral("办理了员工离职"));
@@ -152,11 +158,13 @@ private slots:
             call("omp/emp/dept_staff_info", QVariantMap{{"userid", "-1"}}, NetRequestObjecet::Get).data.toObject();
         QCOMPARE(takeover.value("userid").toString(), m_managerUser);
         const int target = before.value("storeid").toInt() == 106 ? 107 : 106;
-        Answer a = call("omp/emp/zhuan_bumen", QVariantMap{{"userid", user}, {"housetouserid", 0}, {"newdeptid", 999999}},
-                        NetRequestObjecet::Post, NetRequestObjecet::Json);
+        Answer a =
+            call("omp/emp/zhuan_bumen", QVariantMap{{"userid", user}, {"housetouserid", 0}, {"newdeptid", 999999}},
+                 NetRequestObjecet::Post, NetRequestObjecet::Json);
         QCOMPARE(a.message, QStringLiteral("请选择员工要转入的主部门"));
         a = call("omp/emp/zhuan_bumen",
-                 QVariantMap{{"userid", user}, {"housetouserid", takeover.value("userid").toString()}, {"newdeptid", target}},
+                 QVariantMap{
+                     {"userid", user}, {"housetouserid", takeover.value("userid").toString()}, {"newdeptid", target}},
                  NetRequestObjecet::Post, NetRequestObjecet::Json);
         QVERIFY2(a.ok, qPrintable(a.message));
         const QJsonObject after = detail(40);
@@ -181,8 +189,8 @@ private slots:
         QCOMPARE(after.value("jobid").toInt(), before.value("jobid").toInt());
         QCOMPARE(after.value("cityid").toInt(), before.value("cityid").toInt());
         // The ids must name the same person.
-        a = call("omp/emp/save_staff", QVariantMap{{"userid", 1}, {"staffid", 50}, {"level", "初级"}}, NetRequestObjecet::Post,
-                 NetRequestObjecet::Json);
+        a = call("omp/emp/save_staff", QVariantMap{{"userid", 1}, {"staffid", 50}, {"level", "初级"}},
+                 NetRequestObjecet::Post, NetRequestObjecet::Json);
         QVERIFY(!a.ok);
     }
 
@@ -199,10 +207,11 @@ private slots:
         QCOMPARE(LoginClient::login(m_base, phone, password).status, LoginResult::Ok);
         restore(manager);
         // Nothing of it reaches the log.
-        const QJsonArray log = call("log/operationLogList", QVariantMap{{"pageindex", 1}, {"pagesize", 20}}, NetRequestObjecet::Get)
-                                   .data.toObject()
-                                   .value("data")
-                                   .toArray();
+        const QJsonArray log =
+            call("log/operationLogList", QVariantMap{{"pageindex", 1}, {"pagesize", 20}}, NetRequestObjecet::Get)
+                .data.toObject()
+                .value("data")
+                .toArray();
         for (const QJsonValue &e : log)
             QVERIFY(!QString::fromUtf8(QJsonDocument(e.toObject()).toJson()).contains(password));
     }
@@ -216,11 +225,12 @@ private slots:
         const int leaf = detail(70).value("storeid").toInt();
         a = call("omp/dept/delete", QVariantMap{{"deptId", QString::number(leaf)}});
         QVERIFY(!a.ok);
-        QVERIFY2(a.message == QStringLiteral("该部门下还有员工，请先将员工移出该部门！")
-                     || a.message == QStringLiteral("该部门下还有子部门，请先删除或移走子部门！"),
+        QVERIFY2(a.message == QStringLiteral("该部门下还有员工，请先将员工移出该部门！") ||
+                     a.message == QStringLiteral("该部门下还有子部门，请先删除或移走子部门！"),
                  qPrintable(a.message));
-        const QJsonObject d = call("omp/dept/dept_detail", QVariantMap{{"deptId", QString::number(leaf)}}, NetRequestObjecet::Get)
-                                  .data.toObject();
+        const QJsonObject d =
+            call("omp/dept/dept_detail", QVariantMap{{"deptId", QString::number(leaf)}}, NetRequestObjecet::Get)
+                .data.toObject();
         QCOMPARE(d.value("deptId").toInt(), leaf);
     }
 
@@ -233,8 +243,8 @@ private slots:
         Answer a = call("workcenter/resetpassword", QVariantMap{{"staffid", 80}});
         QVERIFY(!a.ok);
         QCOMPARE(a.code, 405);
-        a = call("workcenter/newDelStaff", QVariantMap{{"id", 80}, {"housetoUserid", 500002}, {"xiezuoUserid", 500002},
-                                                       {"clientfenpeitype", 1}});
+        a = call("workcenter/newDelStaff",
+                 QVariantMap{{"id", 80}, {"housetoUserid", 500002}, {"xiezuoUserid", 500002}, {"clientfenpeitype", 1}});
         QVERIFY(!a.ok);
         restore(manager);
         QCOMPARE(detail(80).value("statusname").toString(), QStringLiteral("已加入"));
