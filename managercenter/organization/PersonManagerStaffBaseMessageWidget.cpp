@@ -289,6 +289,7 @@ void PersonManagerStaffBaseMessageWidget::dealStaffData(QJsonValue value)
     m_detail = PersonManagerStaffMessageDetail_Model::fromJson(value);
     m_loaded = true;
     emit backBaseMessage(m_detail);
+    emit nameChange(m_detail.name);
     showContent();
 }
 

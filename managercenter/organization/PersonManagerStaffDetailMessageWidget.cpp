@@ -1,16 +1,20 @@
 #include "PersonManagerStaffDetailMessageWidget.h"
 
+#include "AcountPasswordCheckWidget.h"
 #include "AlertWidget.h"
 #include "Base_URL.h"
+#include "CommonAddWidget.h"
 #include "ImageShowLabel.h"
 #include "PageRequest.h"
 #include "PersonManagerStaffBaseMessageWidget.h"
 #include "PersonManagerStaffFileMessageWidget.h"
+#include "StaffDetailTools.h"
 #include "StaffFormStyle.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -133,14 +137,27 @@ void PersonManagerStaffDetailMessageWidget::resetPassword()
         AlertWidget::Warning, AlertWidget::SureCancel);
     const int staffid = m_detail.staffid;
     connect(alert, &AlertWidget::sureClick, this, [this, staffid](bool) {
-        auto *request = PageRequest::create(
-            this,
-            [](const QJsonValue &v) {
-                // Shown once; the page keeps no copy of it.
-                AlertWidget::tip(QStringLiteral("重置密码成功，新密码：%1").arg(v.toString()));
-            },
-            PageRequest::dark(this));
-        request->requestBody(Base_URL::workcenter_resetpassword(), QStringLiteral("staffid=%1").arg(staffid).toUtf8(),
-                             NetRequestObjecet::Post);
+        // The manager confirms with his own password before a password changes.
+        auto *check = new AcountPasswordCheckWidget(nullptr);
+        QPointer<CommonAddWidget> frame =
+            StaffDetailTools::openFrame(this, QStringLiteral("验证登录密码"), 400, 300, check);
+        connect(check, &AcountPasswordCheckWidget::checkSuccess, this, [this, frame, staffid] {
+            if (frame)
+                frame->closeWidget();
+            sendResetPassword(staffid);
+        });
     });
+}
+
+void PersonManagerStaffDetailMessageWidget::sendResetPassword(int staffid)
+{
+    auto *request = PageRequest::create(
+        this,
+        [](const QJsonValue &v) {
+            // Shown once; the page keeps no copy of it.
+            AlertWidget::tip(QStringLiteral("重置密码成功，新密码：%1").arg(v.toString()));
+        },
+        PageRequest::dark(this));
+    request->requestBody(Base_URL::workcenter_resetpassword(), QStringLiteral("staffid=%1").arg(staffid).toUtf8(),
+                         NetRequestObjecet::Post);
 }

@@ -39,6 +39,8 @@ public slots:
     void resetPassword();
 
 private:
+    void sendResetPassword(int staffid);
+
     int m_id = 0;
     PersonManagerStaffMessageDetail_Model::DetailData m_detail;
     PersonManagerStaffBaseMessageWidget *m_base = nullptr;

@@ -2,6 +2,7 @@
 // detail against a scripted server: what goes out, what is refused, and how
 // the control center closes and refreshes.
 #include "../permissions/PermTestUtil.h"
+#include "AcountPasswordCheckWidget.h"
 #include "AlertProbe.h"
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
@@ -119,6 +120,15 @@ private:
         const auto list = QApplication::topLevelWidgets();
         for (QWidget *w : list) {
             if (auto *c = w->findChild<PersonOrDepartmentChooseWidget *>())
+                if (c->isVisible())
+                    return c;
+        }
+        return nullptr;
+    }
+    template <class W> static W *findTop()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *c = w->findChild<W *>())
                 if (c->isVisible())
                     return c;
         }
@@ -435,14 +445,41 @@ private slots:
         PersonManagerStaffDetailMessageWidget view(7, 500007);
         view.show();
         QTRY_VERIFY(view.resetButton()->isVisible());
+        m_server.on("account/checkpassword", FakeServer::envelope(true));
         m_probe->setAnswer(AlertProbe::Sure);
         view.resetButton()->click();
+        // Nothing goes out before the manager's own password is checked.
+        AcountPasswordCheckWidget *check = nullptr;
+        QTRY_VERIFY((check = findTop<AcountPasswordCheckWidget>()));
+        QCOMPARE(m_server.count("workcenter/resetpassword"), 0);
+        check->findChild<QLineEdit *>("lineEdit_password")->setText(QStringLiteral("123456"));
+        check->findChild<QPushButton *>("pushButton_sure")->click();
         QTRY_COMPARE(m_server.count("workcenter/resetpassword"), 1);
+        QCOMPARE(m_server.count("account/checkpassword"), 1);
         QCOMPARE(QString::fromUtf8(m_server.requestsTo("workcenter/resetpassword").last().body),
                  QStringLiteral("staffid=7"));
         QVERIFY(m_probe->waitForAlerts(2));
         QCOMPARE(m_probe->alertTexts().first(), QStringLiteral("您确定要重置<张三>的登录密码吗？"));
         QCOMPARE(m_probe->alertTexts().last(), QStringLiteral("重置密码成功，新密码：Xy7pQ2mK9a"));
+    }
+
+    // One's own city changed: the re-login alert, then the host is told.
+    void ownCityChangeAsksForANewLogin()
+    {
+        DataCenter::UserPhoneNumber = QStringLiteral("13900000007");
+        m_server.on("omp/emp/save_staff", FakeServer::envelope(QJsonValue()));
+        QSignalSpy lost(CommonSignalTool::Instance(), &CommonSignalTool::lostLogin);
+        PersonManagerStaffBaseMessageWidget tab(7, 500007);
+        QTRY_VERIFY(tab.isLoaded());
+        QTRY_COMPARE(tab.jobBox()->count(), 2);
+        tab.setCity({{"cityid", 500100}, {"city", "重庆"}});
+        tab.saveButton()->click();
+        QTRY_COMPARE(m_server.count("omp/emp/save_staff"), 1);
+        QCOMPARE(lastJson("omp/emp/save_staff").value("cityid").toInt(), 500100);
+        QVERIFY(m_probe->waitForAlerts(1));
+        QCOMPARE(m_probe->alertTexts().last(), QStringLiteral("由于您的所在城市发生改变，需要重新登录！"));
+        QTRY_COMPARE(lost.count(), 1);
+        QCOMPARE(lost.first().at(0).toMap().value("use").toString(), QStringLiteral("must_again_login"));
     }
 
     void departmentsNeedOne()
