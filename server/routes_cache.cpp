@@ -728,7 +728,7 @@ void routes(ServerContext &ctx)
             const QVariantMap m = db.one(QStringLiteral("SELECT id, yonghuid, name FROM staff WHERE company_id = ? AND is_manager = 1 "
                                                         "ORDER BY id LIMIT 1"),
                                          {s.companyId});
-            api::ok(res, QJsonObject{{QStringLiteral("userid"), m.value(QStringLiteral("id")).toString()},
+            api::ok(res, QJsonObject{{QStringLiteral("userid"), m.value(QStringLiteral("yonghuid")).toString()},
                                      {QStringLiteral("yonghuid"), m.value(QStringLiteral("yonghuid")).toString()},
                                      {QStringLiteral("name"), m.value(QStringLiteral("name")).toString()}});
             return;

@@ -67,13 +67,8 @@ struct Logged
 const Logged kLogged[] = {
     {"/workcenter/companyedit", CompanyOperation, "修改了公司信息", NoItem, nullptr, nullptr},
     {"/workcenter/addstaff", StaffOperation, "添加了员工", StaffItem, nullptr, "name"},
-    {"/omp/emp/save_staff", StaffOperation, "修改了员工资料", StaffItem, "id", "name"},
-    {"/omp/emp/zhuan_bumen", StaffOperation, "调动了员工的主部门", StaffItem, "id", nullptr},
-    {"/workcenter/newDelStaff", StaffOperation, "办理了员工离职", StaffItem, "id", nullptr},
-    {"/workcenter/resetpassword", StaffOperation, "重置了员工密码", StaffItem, "id", nullptr},
     {"/omp/dept/Add", DeptOperation, "添加了部门", DeptItem, nullptr, "name"},
     {"/omp/dept/edit", DeptOperation, "修改了部门", DeptItem, "deptId", "name"},
-    {"/omp/dept/delete", DeptOperation, "删除了部门", DeptItem, "deptId", nullptr},
     {"/workcenter/jobadd", JobOperation, "添加了职位", NoItem, nullptr, "name"},
     {"/workcenter/jobedit", JobOperation, "修改了职位", NoItem, "id", "name"},
     {"/workcenter/jobdelete", JobOperation, "删除了职位", NoItem, "id", nullptr},

@@ -111,6 +111,7 @@
     X(S, omp_emp_selectdept, "omp/emp/selectdept")                            \
     X(S, omp_emp_zhuan_bumen, "omp/emp/zhuan_bumen")                          \
     X(S, omp_emp_dept_staff_info, "omp/emp/dept_staff_info")                  \
+    X(S, omp_emp_handover_count, "omp/emp/handover_count")                    \
     X(S, p_archives_getRosterInfo, "p/archives/getRosterInfo")                \
     X(S, omp_archives_getRosterInfo, "omp/archives/getRosterInfo")            \
     X(S, lmai_company_invite, "lmai/company/invite")                          \

@@ -256,10 +256,11 @@ void PersonOrDepartmentChooseBase::dealData(QString tag, QJsonValue value)
 
 bool PersonOrDepartmentChooseBase::mayChoose(const ItemData &item) const
 {
-    if (!item.isDepartment())
-        return true;
+    // People can be excluded too (no one takes over his own listings).
     if (DepartmentChoose_Model::indexOf(m_disabled, item) >= 0)
         return false;
+    if (!item.isDepartment())
+        return true;
     return m_limited.isEmpty() || DepartmentChoose_Model::indexOf(m_limited, item) >= 0;
 }
 

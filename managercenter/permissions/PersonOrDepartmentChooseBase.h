@@ -38,7 +38,8 @@ public:
     void setHadChooseData(const QList<QVariantMap> &entries);
     // Starts the chooser (initCompany()).
     void setChooseType(int type, bool multiple, int option);
-    // Departments that cannot be chosen (e.g. a department as its own parent).
+    // Departments or people that cannot be chosen (a department as its own
+    // parent, a leaver as the receiver of his own listings).
     void setDisableChooseData(const QList<QVariantMap> &entries);
     // When not empty, only these departments can be chosen.
     void setCanChooseDeptData(const QList<QVariantMap> &entries);

@@ -13,6 +13,8 @@
 #include "FieldManagerStackWidget.h"
 #include "LogListWidget.h"
 #include "ManagerMainPageWidget.h"
+#include "PersonManagerDeptDetailMessageWidget.h"
+#include "PersonManagerStaffDetailMessageWidget.h"
 #include "PersonManagerWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
@@ -201,11 +203,10 @@ QWidget *ManagerControlCenter::buildDiaoYuLogPage(QWidget *parent)
 
 QWidget *ManagerControlCenter::buildStaffDetail(QWidget *parent, int id, int yongid)
 {
-    // The staff detail joins here.
-    Q_UNUSED(parent)
-    Q_UNUSED(id)
-    Q_UNUSED(yongid)
-    return nullptr;
+    auto *view = new PersonManagerStaffDetailMessageWidget(id, yongid, parent);
+    wireOverlayClose(view);
+    connect(view, &PersonManagerStaffDetailMessageWidget::refreshStaffList, this, [this] { refreshOrganization(); });
+    return view;
 }
 
 QWidget *ManagerControlCenter::buildOtherCompanyDetail(QWidget *parent, int comid, int id)
@@ -219,10 +220,27 @@ QWidget *ManagerControlCenter::buildOtherCompanyDetail(QWidget *parent, int comi
 
 QWidget *ManagerControlCenter::buildDeptDetail(QWidget *parent, int deptid)
 {
-    // The department detail joins here.
-    Q_UNUSED(parent)
-    Q_UNUSED(deptid)
-    return nullptr;
+    auto *view = new PersonManagerDeptDetailMessageWidget(deptid, parent);
+    wireOverlayClose(view);
+    connect(view, &PersonManagerDeptDetailMessageWidget::refreshStaffList, this, [this] { refreshOrganization(); });
+    QPointer<PersonManagerDeptDetailMessageWidget> guard(view);
+    connect(view, &PersonManagerDeptDetailMessageWidget::deleteItemSuccess, this, [this, guard] {
+        closeOverlay(guard);
+        refreshOrganization(-1);
+    });
+    return view;
+}
+
+// The organization page is reached by name so the details work whether or
+// not it is open; nothing happens while its tab is closed.
+void ManagerControlCenter::refreshOrganization(int chooseDeptId)
+{
+    QWidget *page = m_personManagerPage.data();
+    if (!page)
+        return;
+    if (chooseDeptId != NoDeptChange)
+        QMetaObject::invokeMethod(page, "setChooseDeptId", Qt::DirectConnection, Q_ARG(int, chooseDeptId));
+    QMetaObject::invokeMethod(page, "refreshContent", Qt::DirectConnection);
 }
 
 QWidget *ManagerControlCenter::buildFieldEditor(QWidget *parent, int type, const QString &groupName,

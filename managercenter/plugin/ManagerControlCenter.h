@@ -77,6 +77,10 @@ protected:
         connect(view, &View::closeWidget, this, [guard] { closeOverlay(guard); });
     }
     static void closeOverlay(QWidget *view);
+    // The organization page's refreshContent(), after setChooseDeptId(id)
+    // unless id is NoDeptChange; skipped while the page is closed.
+    enum { NoDeptChange = -2 };
+    void refreshOrganization(int chooseDeptId = NoDeptChange);
 
 private:
     void openMainPage(QPointer<QWidget> &page, const QString &title, const std::function<QWidget *()> &build);
