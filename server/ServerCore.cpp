@@ -436,7 +436,19 @@ QString hashPassword(const QString &password)
 
 bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
 {
-    if (staffRow.isEmpty() || password.isEmpty() || !sodiumReady())
+    if (!sodiumReady())
+        return false;
+    if (staffRow.isEmpty()) {
+        // As slow as a real check, so that timing does not tell which
+        // accounts exist.
+        static const QByteArray dummy = hashPassword(QStringLiteral("no such account")).toLatin1();
+        const QByteArray pw = password.toUtf8();
+        HashSlot slot;
+        const int never = crypto_pwhash_str_verify(dummy.constData(), pw.constData(), quint64(pw.size()));
+        Q_UNUSED(never)
+        return false;
+    }
+    if (password.isEmpty())
         return false;
     const QByteArray stored = staffRow.value(QStringLiteral("password_hash")).toString().toLatin1();
     const QByteArray pw = password.toUtf8();
