@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <httplib.h>
@@ -469,9 +470,11 @@ bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
 
 QString newToken()
 {
-    unsigned char bytes[24];
+    quint32 bytes[6];
     if (sodiumReady())
         randombytes_buf(bytes, sizeof(bytes));
+    else
+        QRandomGenerator::system()->fillRange(bytes);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof(bytes)).toHex());
 }
 
