@@ -760,6 +760,11 @@ void TestServer::uploadsDecodedAndServedToOwnCompany()
                  .status,
              200);
     QCOMPARE(call("GET", QStringLiteral("static/home/banner1.png")).status, 200);
+    // And the identity card and contract pictures of the archives.
+    const QString card = QStringLiteral("static/archives/idcard_front.png");
+    QCOMPARE(call("GET", card).status, 401);
+    QCOMPARE(call("GET", card, QByteArray(), {{"token", foreign.toStdString()}}).status, 404);
+    QCOMPARE(call("GET", card, QByteArray(), {{"token", m_manager.toStdString()}}).status, 200);
 }
 
 void TestServer::missingUpdateFileIs404()
