@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <httplib.h>
@@ -436,7 +437,19 @@ QString hashPassword(const QString &password)
 
 bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
 {
-    if (staffRow.isEmpty() || password.isEmpty() || !sodiumReady())
+    if (!sodiumReady())
+        return false;
+    if (staffRow.isEmpty()) {
+        // As slow as a real check, so that timing does not tell which
+        // accounts exist.
+        static const QByteArray dummy = hashPassword(QStringLiteral("no such account")).toLatin1();
+        const QByteArray pw = password.toUtf8();
+        HashSlot slot;
+        const int never = crypto_pwhash_str_verify(dummy.constData(), pw.constData(), quint64(pw.size()));
+        Q_UNUSED(never)
+        return false;
+    }
+    if (password.isEmpty())
         return false;
     const QByteArray stored = staffRow.value(QStringLiteral("password_hash")).toString().toLatin1();
     const QByteArray pw = password.toUtf8();
@@ -457,9 +470,11 @@ bool checkPassword(Db &db, const QVariantMap &staffRow, const QString &password)
 
 QString newToken()
 {
-    unsigned char bytes[24];
+    quint32 bytes[6];
     if (sodiumReady())
         randombytes_buf(bytes, sizeof(bytes));
+    else
+        QRandomGenerator::system()->fillRange(bytes);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof(bytes)).toHex());
 }
 

@@ -657,16 +657,35 @@ void routes(ServerContext &ctx)
                        [&ctx, r](const httplib::Request &req, httplib::Response &res) { save(ctx, r, req, res); });
     }
 
-    ctx.http->Get(R"(/static/archives/([A-Za-z0-9_]+\.png))",
-                  [&ctx](const httplib::Request &req, httplib::Response &res) {
-                      QFile f(assetDir(ctx) + QLatin1Char('/') + QString::fromStdString(req.matches[1].str()));
-                      if (!f.open(QIODevice::ReadOnly)) {
-                          res.status = 404;
-                          return;
-                      }
-                      const QByteArray bytes = f.readAll();
-                      res.set_content(bytes.constData(), size_t(bytes.size()), "image/png");
-                  });
+    ctx.http->Get(
+        R"(/static/archives/([A-Za-z0-9_]+\.png))", [&ctx](const httplib::Request &req, httplib::Response &res) {
+            // Identity cards and contracts: only for sessions of
+            // the company whose archives name the picture.
+            Session s;
+            if (!api::requireSession(ctx, req, res, s)) {
+                res.status = 401;
+                return;
+            }
+            const QString name = QString::fromStdString(req.matches[1].str());
+            const int named =
+                ctx.db
+                    ->value(QStringLiteral("SELECT (SELECT COUNT(*) FROM archive_values WHERE company_id = ?1 AND "
+                                           "instr(value, ?2) > 0) + (SELECT COUNT(*) FROM archive_records WHERE "
+                                           "company_id = ?1 AND instr(records, ?2) > 0)"),
+                            {s.companyId, name})
+                    .toInt();
+            if (named == 0) {
+                res.status = 404;
+                return;
+            }
+            QFile f(assetDir(ctx) + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly)) {
+                res.status = 404;
+                return;
+            }
+            const QByteArray bytes = f.readAll();
+            res.set_content(bytes.constData(), size_t(bytes.size()), "image/png");
+        });
 }
 KV_SERVER_ROUTES(routes)
 

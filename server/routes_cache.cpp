@@ -449,7 +449,7 @@ bool buildHouseDbZip(ServerContext &ctx, qint64 companyId, const QString &zipPat
         for (;;) {
             const QList<QVariantMap> slice = db.query(
                 QStringLiteral(
-                    "SELECT id, data FROM %1 WHERE company_id = ? AND isdel = 0 AND id > ? ORDER BY id LIMIT 2000")
+                    "SELECT id, data FROM %1 WHERE +company_id = ? AND isdel = 0 AND id > ? ORDER BY id LIMIT 2000")
                     .arg(source),
                 {companyId, after});
             rows << slice;

@@ -394,28 +394,41 @@ void TestServer::foreignIds_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("house detail") << "app/synchouseInfo" << QByteArray("id=990001");
-    QTest::newRow("house details by list") << "app/SyncHousebookDetail" << QByteArray("houseids=990001&communityids=");
-    QTest::newRow("staff archive") << "p/archives/getRosterInfo" << QByteArray("userid=990001");
-    QTest::newRow("department archive") << "omp/archives/getRosterInfo" << QByteArray("deptId=9901");
-    QTest::newRow("job rights") << "workcenter/jobauthInfo" << QByteArray("id=9901");
-    QTest::newRow("job rename") << "workcenter/jobedit" << QByteArray("id=9901&name=renamed");
-    QTest::newRow("job delete") << "workcenter/jobdelete" << QByteArray("id=9901");
-    QTest::newRow("decoy delete") << "app/FishHouseDelete" << QByteArray("id=990001");
-    QTest::newRow("qualifications") << "House/getCompanyQualifications" << QByteArray("companyid=2002");
-    QTest::newRow("alliance walk") << "lmai/lwpV2" << QByteArray("companyid=2002&deptId=-1&appid=1");
-    QTest::newRow("alliance below") << "lmai/dept/lwpSub" << QByteArray("deptids=9901&appid=1");
-    QTest::newRow("chooser below") << "omp/dept/lwpSub" << QByteArray("deptids=9901&appid=1");
-    QTest::newRow("chooser search") << "omp/lwpV2" << QByteArray("key=%E5%A4%96%E9%83%A8&appid=1");
+    QTest::addColumn<bool>("write"); // a change that must be refused outright
+    QTest::newRow("house detail") << "app/synchouseInfo" << QByteArray("id=990001") << false;
+    QTest::newRow("house details by list")
+        << "app/SyncHousebookDetail" << QByteArray("houseids=990001&communityids=") << false;
+    QTest::newRow("staff archive") << "p/archives/getRosterInfo" << QByteArray("userid=990001") << false;
+    QTest::newRow("department archive") << "omp/archives/getRosterInfo" << QByteArray("deptId=9901") << false;
+    QTest::newRow("job rights") << "workcenter/jobauthInfo" << QByteArray("id=9901") << false;
+    QTest::newRow("job rename") << "workcenter/jobedit" << QByteArray("id=9901&name=renamed") << true;
+    QTest::newRow("job delete") << "workcenter/jobdelete" << QByteArray("id=9901") << true;
+    QTest::newRow("decoy delete") << "app/FishHouseDelete" << QByteArray("id=990001") << true;
+    QTest::newRow("qualifications") << "House/getCompanyQualifications" << QByteArray("companyid=2002") << false;
+    QTest::newRow("alliance walk") << "lmai/lwpV2" << QByteArray("companyid=2002&deptId=-1&appid=1") << false;
+    QTest::newRow("alliance below") << "lmai/dept/lwpSub" << QByteArray("deptids=9901&appid=1") << false;
+    QTest::newRow("chooser below") << "omp/dept/lwpSub" << QByteArray("deptids=9901&appid=1") << false;
+    QTest::newRow("chooser search") << "omp/lwpV2" << QByteArray("key=%E5%A4%96%E9%83%A8&appid=1") << false;
+    QTest::newRow("house view record") << "hbook/houseview" << QByteArray("id=990001") << true;
+    QTest::newRow("staff info") << "omp/emp/dept_staff_info" << QByteArray("userid=9901") << false;
+    QTest::newRow("staff archive save") << "p/archives/updatePersonalInfo"
+                                        << QByteArray("{\"userid\":990001,\"data\":[]}") << true;
+    QTest::newRow("department archive save")
+        << "omp/archives/updateStoreInfo" << QByteArray("{\"deptid\":9901,\"data\":[]}") << true;
 }
 
 void TestServer::foreignIds()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
+    QFETCH(bool, write);
     const QString before = foreignFingerprint();
     QVERIFY(before.contains(QString::fromUtf8(kMarker)));
-    const Reply r = post(path, body, m_manager);
+    const Reply r = body.startsWith('{')
+                        ? call("POST", path, body, {{"token", m_manager.toStdString()}}, "application/json")
+                        : post(path, body, m_manager);
+    if (write)
+        QVERIFY2(r.code() != 200, r.body.constData());
     QVERIFY2(r.status == 200, r.body.constData());
     QVERIFY2(!r.body.contains(kMarker), r.body.constData());
     QCOMPARE(foreignFingerprint(), before);
@@ -747,6 +760,11 @@ void TestServer::uploadsDecodedAndServedToOwnCompany()
                  .status,
              200);
     QCOMPARE(call("GET", QStringLiteral("static/home/banner1.png")).status, 200);
+    // And the identity card and contract pictures of the archives.
+    const QString card = QStringLiteral("static/archives/idcard_front.png");
+    QCOMPARE(call("GET", card).status, 401);
+    QCOMPARE(call("GET", card, QByteArray(), {{"token", foreign.toStdString()}}).status, 404);
+    QCOMPARE(call("GET", card, QByteArray(), {{"token", m_manager.toStdString()}}).status, 200);
 }
 
 void TestServer::missingUpdateFileIs404()
