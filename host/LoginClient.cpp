@@ -86,7 +86,8 @@ LoginResult LoginClient::read(QNetworkReply *reply)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (httpStatus == 0) {
         result.status = LoginResult::Unreachable;
-        result.message = QStringLiteral("无法连接服务器 %1（%2）").arg(url.toString(QUrl::RemovePath), unreachableReason(reply));
+        result.message =
+            QStringLiteral("无法连接服务器 %1（%2）").arg(url.toString(QUrl::RemovePath), unreachableReason(reply));
         return result;
     }
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("code"))) {
