@@ -25,6 +25,7 @@ ConnectingDialog::ConnectingDialog(const QString &baseUrl, const QString &phone,
 {
     setWindowTitle(QStringLiteral("登录"));
     setStyleSheet(QStringLiteral(
+        "QDialog{background:white;border:1px solid rgb(221,221,221);}"
         "QWidget{font:13px \"微软雅黑\";color:rgb(60,60,60);}"
         "QProgressBar{height:6px;border:0;border-radius:3px;background:rgb(232,236,240);}"
         "QProgressBar::chunk{border-radius:3px;background:rgb(12,147,237);}"
@@ -36,6 +37,9 @@ ConnectingDialog::ConnectingDialog(const QString &baseUrl, const QString &phone,
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color:rgb(120,120,120);"));
     m_status->setText(QStringLiteral("请稍候"));
+    // Room for the reason and the next try: the window does not jump.
+    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 4);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // No length is known: a busy bar.
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -129,9 +133,7 @@ void ConnectingDialog::finished()
     } else {
         r.status = LoginResult::Unreachable;
         r.message = QStringLiteral("无法连接服务器 %1（%2）")
-                        .arg(reply->url().toString(QUrl::RemovePath),
-                             reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("超时")
-                                                                                     : reply->errorString());
+                        .arg(reply->url().toString(QUrl::RemovePath), LoginClient::unreachableReason(reply));
     }
     if (r.status != LoginResult::Unreachable) {
         m_result = r;

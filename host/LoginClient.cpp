@@ -58,22 +58,36 @@ QNetworkReply *LoginClient::send(QNetworkAccessManager *nam, const QString &base
     return reply;
 }
 
+QString LoginClient::unreachableReason(QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError: // our own time-outs
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("超时");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("服务器未响应连接");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("连接被服务器断开");
+    default:
+        return reply->errorString();
+    }
+}
+
 LoginResult LoginClient::read(QNetworkReply *reply)
 {
     LoginResult result;
     const QByteArray bytes = reply->readAll();
     const QNetworkReply::NetworkError netError = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString errorText = reply->errorString();
     const QUrl url = reply->url();
 
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (httpStatus == 0) {
         result.status = LoginResult::Unreachable;
         result.message =
-            QStringLiteral("无法连接服务器 %1（%2）")
-                .arg(url.toString(QUrl::RemovePath),
-                     netError == QNetworkReply::OperationCanceledError ? QStringLiteral("超时") : errorText);
+            QStringLiteral("无法连接服务器 %1（%2）").arg(url.toString(QUrl::RemovePath), unreachableReason(reply));
         return result;
     }
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("code"))) {

@@ -31,6 +31,8 @@ public:
                                const QString &password, LoginResult *invalid);
     // ... and reads its finished reply.
     static LoginResult read(QNetworkReply *reply);
+    // Why a reply got no answer, in words for the user.
+    static QString unreachableReason(QNetworkReply *reply);
     // Fills the session of kv_base from a successful login.
     static void applySession(const QVariantMap &data, const QString &baseUrl);
     // Ends the session on the server ("host/logout"); waits at most 2 s.

@@ -17,7 +17,8 @@ LoginDialog::LoginDialog(const QString &baseUrl, const QString &phone, QWidget *
     , m_loginButton(new QPushButton(QStringLiteral("登录"), this))
 {
     setWindowTitle(QStringLiteral("登录"));
-    setStyleSheet(QStringLiteral("QWidget{font:13px \"微软雅黑\";color:rgb(60,60,60);}"
+    setStyleSheet(QStringLiteral("QDialog{background:white;border:1px solid rgb(221,221,221);}"
+                                 "QWidget{font:13px \"微软雅黑\";color:rgb(60,60,60);}"
                                  "QLineEdit{height:30px;border:1px solid rgb(221,221,221);border-radius:3px;padding:0 6px;}"
                                  "QPushButton{height:32px;border:0;border-radius:3px;color:white;background:rgb(12,147,237);}"));
     m_password->setEchoMode(QLineEdit::Password);

@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer (plus float-cast-overflow, which g++ leaves out
 # of "undefined"). Any report, in a test or in a process it starts (the
 # platform server, child runs), fails the run.
-# SAN_BUILD_DIR picks the build folder (default build-sanitize); arguments
-# are passed to ctest (e.g. -R net).
+# SAN_BUILD_DIR picks the build folder (default build-sanitize);
+# KV_SAN_SUITES="tst_a tst_b" builds and runs only those suites; arguments
+# are passed to ctest.
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -22,7 +23,12 @@ cmake -S . -B "$BUILD_DIR" -G Ninja $LAUNCHER \
   "-DCMAKE_CXX_FLAGS=$SAN" "-DCMAKE_C_FLAGS=$SAN" \
   "-DCMAKE_EXE_LINKER_FLAGS=$SAN" "-DCMAKE_SHARED_LINKER_FLAGS=$SAN" "-DCMAKE_MODULE_LINKER_FLAGS=$SAN" >/dev/null
 # The suites and what they start; the benchmarks are not run here.
-TARGETS=$(cd "$BUILD_DIR" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+if [ -n "$KV_SAN_SUITES" ]; then
+  TARGETS="$KV_SAN_SUITES"
+  set -- -R "^($(echo $KV_SAN_SUITES | tr ' ' '|'))\$" "$@"
+else
+  TARGETS=$(cd "$BUILD_DIR" && ctest -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p')
+fi
 cmake --build "$BUILD_DIR" --target $TARGETS
 
 REPORTS="$BUILD_DIR/sanitizer-reports"

@@ -237,11 +237,13 @@ private slots:
         QFile ini(dir.filePath("kv_client.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[servers]\napp=http://10.1.2.3:9000\napi=http://10.1.2.3:9001/\n"
-                  "[security]\nscrambler_unlock=abc123\n[network]\ntimeout_ms=5000\n"
+                  "[security]\nscrambler_unlock=abc123\n[network]\ntimeout_ms=5000\ndeadline_ms=90000\n"
                   "[login]\nphone=13900000000\npassword=not-read\n");
         ini.close();
         qputenv("KV_CLIENT_PASSWORD", "from-env");
 
+        // A whole exchange may take two minutes unless the settings say otherwise.
+        QCOMPARE(HostSettings::RequestDeadlineMs, 120000);
         HostConfig cfg;
         QString error;
         QVERIFY2(cfg.load({"kv_client"}, dir.path(), &error), qPrintable(error));
@@ -249,6 +251,7 @@ private slots:
         QCOMPARE(HostSettings::ApiServerBase, QStringLiteral("http://10.1.2.3:9001/"));
         QCOMPARE(HostSettings::ScramblerUnlockValue, QStringLiteral("abc123"));
         QCOMPARE(HostSettings::RequestTimeoutMs, 5000);
+        QCOMPARE(HostSettings::RequestDeadlineMs, 90000);
         QCOMPARE(cfg.phone, QStringLiteral("13900000000"));
         QCOMPARE(cfg.password, QStringLiteral("from-env")); // never from the file
         QCOMPARE(cfg.moduleDir, dir.path());

@@ -616,8 +616,8 @@ void tst_NetRequest::everyFailureIsBroadcast()
     QFETCH(QString, messagePart);
     AlertCatcher alerts;
     QTemporaryDir dir;
-    HostSettings::RequestTimeoutMs = 600;
-    HostSettings::RequestDeadlineMs = 1500;
+    HostSettings::RequestTimeoutMs = 1000;
+    HostSettings::RequestDeadlineMs = 2000;
 
     QString target = url(QStringLiteral("x/shape"));
     ResettingServer resetter;
@@ -637,10 +637,10 @@ void tst_NetRequest::everyFailureIsBroadcast()
     } else if (shape == QLatin1String("stall")) {
         m_server.on(QStringLiteral("x/shape"), FakeServer::hanging());
     } else if (shape == QLatin1String("trickle")) {
-        // One byte every 300 ms never trips the 600 ms stall time-out; 20
-        // bytes would take 6 s, the deadline ends it at 1.5 s.
+        // One byte every 250 ms never trips the 1 s stall time-out; 40
+        // bytes would take 10 s, the deadline ends it at 2 s.
         m_server.on(QStringLiteral("x/shape"),
-                    FakeServer::trickle(FakeServer::raw(QByteArray(20, 'x'), 200, "text/plain"), 300));
+                    FakeServer::trickle(FakeServer::raw(QByteArray(40, 'x'), 200, "text/plain"), 250));
     }
 
     auto *req = new NetRequestObjecet(this);
@@ -671,8 +671,11 @@ void tst_NetRequest::everyFailureIsBroadcast()
     QVERIFY(!m.value("message").toString().isEmpty());
     QCOMPARE(m.value("isShowAlert").toBool(), false);
     QVERIFY2(m.value("url").toString().startsWith(target), qPrintable(m.value("url").toString()));
-    if (shape == QLatin1String("trickle"))
-        QVERIFY2(ms >= 1400 && ms < 5000, qPrintable(QString::number(ms)));
+    if (shape == QLatin1String("trickle")) {
+        QVERIFY2(ms >= 1900 && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY2(outcome.fails.value(0).second.contains(QStringLiteral("超过2秒未完成")),
+                 qPrintable(outcome.fails.value(0).second));
+    }
     if (op == QLatin1String("download"))
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f.bin"))));
     QTest::qWait(50);
