@@ -51,7 +51,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 
 #include <cstdio>
 #include <functional>
@@ -390,26 +389,37 @@ int main(int argc, char **argv)
         pages.push_back(pageBytes(start, syncCount, pageSize, n));
         replyBytes += pages.back().size();
     }
-    // The baseline runs on a thread while this thread's event loop ticks: the
-    // loop's worst gap there is what the machine alone costs.
+    // The baseline runs in a child process (its rows never touch this
+    // process's memory) while this thread's event loop ticks: the loop's
+    // worst gap there is what the machine alone costs.
     double baseMs = 0;
     qint64 idleGap = 0;
     {
+        int resultPipe[2];
+        if (pipe(resultPipe) != 0)
+            return 2;
+        const pid_t baseline = fork();
+        if (baseline == 0) {
+            const double ms = baselineInsert(tmp.filePath(QStringLiteral("baseline.db")), pages);
+            _exit(write(resultPipe[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+        }
+        ::close(resultPipe[1]);
         QEventLoop wait;
         QElapsedTimer g;
         QTimer beat;
         beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] { idleGap = qMax(idleGap, g.restart()); });
-        std::thread worker([&] {
-            baseMs = baselineInsert(tmp.filePath(QStringLiteral("baseline.db")), pages);
-            QMetaObject::invokeMethod(&wait, "quit", Qt::QueuedConnection);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            idleGap = qMax(idleGap, g.restart());
+            if (waitpid(baseline, nullptr, WNOHANG) == baseline)
+                wait.quit();
         });
         g.start();
         beat.start();
         wait.exec();
-        worker.join();
+        if (read(resultPipe[0], &baseMs, sizeof baseMs) != sizeof baseMs)
+            return 2;
+        ::close(resultPipe[0]);
     }
-
     // The pages are served from a child process, so that the serving side's
     // buffers are not counted as the module's memory.
     int portPipe[2];
@@ -452,8 +462,8 @@ int main(int argc, char **argv)
         QFile::remove(dbPath + QString::fromLatin1(s));
 
 #ifdef __GLIBC__
-    // The baseline's prepared rows were freed after its timer stopped; give
-    // the pages back to the system so they are not counted below.
+    // The pages live on in the serving child; give their memory back here
+    // so that what the module allocates is counted from a lean start.
     malloc_trim(0);
 #endif
     HouseMessage_DataSqlTable store;
@@ -524,11 +534,12 @@ int main(int argc, char **argv)
         sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
         sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
-        sqlite3_exec(dst,
-                     "drop index if exists house_top_price; drop index if exists house_top_lasttime; "
-                     "drop index if exists house_community; drop index house_top_createtime; "
-                     "create index house_top_createtime on house(istop, createtime);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            dst,
+            "drop index if exists house_top_price; drop index if exists house_top_lasttime; "
+            "drop index if exists house_community; drop index if exists house_count; drop index house_top_createtime; "
+            "create index house_top_createtime on house(istop, createtime);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(src);
         sqlite3_close(dst);
     }

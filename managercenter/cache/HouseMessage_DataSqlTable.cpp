@@ -162,6 +162,12 @@ const QStringList &HouseMessage_DataSqlTable::indexStatements()
         QStringLiteral("create index if not exists house_top_lasttime on house(istop, lasttime, price, %1)").arg(tail),
         // The one selective filter: a community holds a few hundred houses.
         QStringLiteral("create index if not exists house_community on house(mycommunityid)"),
+        // Counts: the narrowest entries that answer the base conditions and
+        // the list kinds. It leads with a column no condition seeks on, so
+        // lists never pick it over their sort order.
+        QStringLiteral(
+            "create index if not exists house_count on house(realuserphone, phonerange, cityid, companyid, isdel, "
+            "types, housestatus)"),
     };
     return statements;
 }
