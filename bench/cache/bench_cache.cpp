@@ -1,21 +1,32 @@
 // Local cache benchmarks.
 //
-// 1. Sync: 100,000 house records stored in pages of 500 through the module's
-//    own page handler (one transaction per page with its stamps), against the
-//    sqlite3 C API inserting the same rows into the same schema with one
-//    prepared statement in one transaction.
-// 2. Queries on 200,000 houses: a 20-row list page (base conditions, one
-//    filter, default sort) and its count run through the query thread,
-//    against the same SQL run directly through the sqlite3 C API; the worst
-//    stall of the GUI thread's event loop while the queries run, against the
-//    same loop left idle.
+// 1. Sync: 100,000 house records, every one of the 97 members filled, in
+//    pages of 500 as the platform server sends them (the envelope text). The
+//    module runs its real sync against a loopback server that hands out
+//    those bytes: the request, parsing, storing on the sync thread, the
+//    signals on the GUI thread, and the work after the last page (analysis,
+//    checkpoint) are all inside its timer. The baseline stores the same
+//    records, parsed beforehand, through the sqlite3 C API: one prepared
+//    statement, one transaction, the same schema and indexes, the same
+//    journal, synchronous and checkpoint settings, and its own final
+//    checkpoint inside its timer. Also measured: the module's own memory
+//    (growth of peak resident memory over the sync, after resetting the
+//    peak) and the worst stall of the GUI thread's event loop.
+// 2. Queries on 200,000 houses: every filter and sort combination of the
+//    table below, list page (20 rows) and count, through the query thread
+//    as the house book runs them, beside the same SQL on a copy of the
+//    table with only the index it had before (istop, createtime).
 //
 // Usage: bench_cache [houses-for-sync] [houses-for-queries]
 #include "BaseSqlObject.h"
+#include "CacheSchema.h"
 #include "HouseBookDataObject.h"
 #include "HouseMessage_DataSqlTable.h"
 
 #include "DataCenter.h"
+#include "HostSettings.h"
+
+#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,11 +34,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <sqlite3.h>
 
@@ -36,99 +49,179 @@
 #endif
 
 #include <algorithm>
-#include <functional>
+#include <csignal>
+#include <cstdlib>
+
 #include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-long peakRssKb()
+long statusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
 
+// Resets the peak counter to the current resident size.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// A house record as the platform sends it: all 97 members, realistic sizes.
 QJsonObject house(int id)
 {
     static const char *names[] = {"阳光花园", "锦绣家园", "翡翠名苑", "星河华庭", "龙湖新城"};
     static const char *districts[] = {"锦江区", "青羊区", "武侯区", "成华区", "高新区"};
-    const QString owner = QStringLiteral("[{\"name\":\"员工%1\",\"phone\":\"139%2\"}]").arg(id % 300).arg(10000000 + id % 300);
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("types"), id % 4 == 0 ? 1 : 0},
-                       {QStringLiteral("userphone"), QStringLiteral("139%1").arg(10000000 + id % 300)},
-                       {QStringLiteral("mycommunityid"), 3000 + id % 240},
-                       {QStringLiteral("name"), QString::fromUtf8(names[id % 5]) + QString::number(id % 48)},
-                       {QStringLiteral("buildingNo"), QString::number(id % 30 + 1)},
-                       {QStringLiteral("unitNo"), QString::number(id % 4 + 1)},
-                       {QStringLiteral("roomNo"), QString::number((id % 33 + 1) * 100 + id % 6)},
-                       {QStringLiteral("district"), QString::fromUtf8(districts[id % 5])},
-                       {QStringLiteral("area"), QStringLiteral("片区%1").arg(id % 12)},
-                       {QStringLiteral("room"), id % 5 + 1},
-                       {QStringLiteral("hall"), id % 2 + 1},
-                       {QStringLiteral("floors"), id % 32 + 1},
-                       {QStringLiteral("allfloors"), 33},
-                       {QStringLiteral("price"), 50.0 + (id * 7919 % 5000) / 10.0},
-                       {QStringLiteral("unitprice"), 8000 + id * 31 % 30000},
-                       {QStringLiteral("builtuparea"), 35.0 + id % 200},
-                       {QStringLiteral("renovation"), QStringLiteral("精装")},
-                       {QStringLiteral("housetype"), QStringLiteral("住宅")},
-                       {QStringLiteral("toward"), QStringLiteral("南北")},
-                       {QStringLiteral("tags"), QStringLiteral("地铁房,学区房")},
-                       {QStringLiteral("contacts"), QStringLiteral("dGVzdA==tnmvjMTIz")},
-                       {QStringLiteral("createtime"), QStringLiteral("2024/%1/%2 10:%3:00").arg(id % 12 + 1).arg(id % 28 + 1).arg(id % 60, 2, 10, QLatin1Char('0'))},
-                       {QStringLiteral("lasttime"), QStringLiteral("2024/12/01 08:00:00")},
-                       {QStringLiteral("companyid"), 7001},
-                       {QStringLiteral("cityid"), 510100},
-                       {QStringLiteral("housestatus"), id % 10 ? 1 : 2},
-                       {QStringLiteral("istop"), id % 50 ? 0 : 1},
-                       {QStringLiteral("suopan"), 0},
-                       {QStringLiteral("fengpan"), 0},
-                       {QStringLiteral("stype"), 0},
-                       {QStringLiteral("sf"), 0},
-                       {QStringLiteral("lururen"), owner},
-                       {QStringLiteral("weihuren"), owner},
-                       {QStringLiteral("deptid"), 100 + id % 40},
-                       {QStringLiteral("deptname"), QStringLiteral("门店%1").arg(id % 40)},
-                       {QStringLiteral("phonerange"), QString()},
-                       {QStringLiteral("realuserphone"), QString()},
-                       {QStringLiteral("isdel"), 0}};
-}
-
-QList<QJsonObject> pages(int total, int pageSize)
-{
-    QList<QJsonObject> out;
-    for (int start = 0; start < total; start += pageSize) {
-        QJsonArray list;
-        for (int id = start + 1; id <= qMin(total, start + pageSize); ++id)
-            list.append(house(id));
-        out.append(QJsonObject{{QStringLiteral("housebook"), list},
-                               {QStringLiteral("lasttime"), QStringLiteral("2024/12/01 08:%1:00").arg(out.size() % 60, 2, 10, QLatin1Char('0'))},
-                               {QStringLiteral("nextpage"), start + pageSize < total}});
+    const QString phone = QStringLiteral("139%1").arg(10000000 + id % 300);
+    const QString staff = QStringLiteral("[{\"id\":%1,\"name\":\"员工%2\",\"phone\":\"%3\",\"dept\":\"门店%4\"}]")
+                              .arg(1000 + id % 300)
+                              .arg(id % 300)
+                              .arg(phone)
+                              .arg(id % 40);
+    const QString time = QStringLiteral("2024/%1/%2 10:%3:00")
+                             .arg(id % 12 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(id % 28 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(id % 60, 2, 10, QLatin1Char('0'));
+    QJsonObject o;
+    for (const cacheschema::Column &c : cacheschema::houseColumns()) {
+        const QString &k = c.key;
+        QJsonValue v;
+        if (k == QLatin1String("id"))
+            v = id;
+        else if (k == QLatin1String("types"))
+            v = id % 4 == 0 ? 1 : 0;
+        else if (k == QLatin1String("userphone") || k == QLatin1String("realuserphone"))
+            v = k == QLatin1String("userphone") ? phone : QString();
+        else if (k == QLatin1String("mycommunityid"))
+            v = 3000 + id % 240;
+        else if (k == QLatin1String("name"))
+            v = QString::fromUtf8(names[id % 5]) + QString::number(id % 48);
+        else if (k == QLatin1String("district"))
+            v = QString::fromUtf8(districts[id % 5]);
+        else if (k == QLatin1String("area"))
+            v = QStringLiteral("片区%1").arg(id % 12);
+        else if (k == QLatin1String("price"))
+            v = 50.0 + (id * 7919 % 5000) / 10.0;
+        else if (k == QLatin1String("builtuparea"))
+            v = 35.5 + id % 200;
+        else if (k == QLatin1String("unitprice"))
+            v = 8000 + id * 31 % 30000;
+        else if (k == QLatin1String("room"))
+            v = id % 5 + 1;
+        else if (k == QLatin1String("floors"))
+            v = id % 32 + 1;
+        else if (k == QLatin1String("allfloors"))
+            v = 33;
+        else if (k == QLatin1String("companyid"))
+            v = 7001;
+        else if (k == QLatin1String("cityid"))
+            v = 510100;
+        else if (k == QLatin1String("housestatus"))
+            v = id % 10 ? 1 : 2;
+        else if (k == QLatin1String("istop"))
+            v = id % 50 ? 0 : 1;
+        else if (k == QLatin1String("isdel"))
+            v = 0;
+        else if (k == QLatin1String("deptid"))
+            v = 100 + id % 40;
+        else if (k == QLatin1String("createtime") || k == QLatin1String("followtime"))
+            v = time;
+        else if (k == QLatin1String("lasttime"))
+            v = QStringLiteral("2024/12/01 08:%1:%2")
+                    .arg(id / 6000 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(id / 100 % 60, 2, 10, QLatin1Char('0'));
+        else if (k.endsWith(QLatin1String("ren")))
+            v = staff;
+        else if (k == QLatin1String("photo") || k == QLatin1String("describespicture"))
+            v = QStringLiteral("[\"http://img.kv.example/h/%1/1.jpg\",\"http://img.kv.example/h/%1/2.jpg\",\"http://"
+                               "img.kv.example/h/%1/3.jpg\"]")
+                    .arg(id);
+        else if (k == QLatin1String("remark") || k == QLatin1String("describes") || k == QLatin1String("follows"))
+            v = QStringLiteral("南北通透，采光好，近地铁%1号线，业主诚心出售，看房提前预约。小区环境优美，配套齐全。")
+                    .arg(id % 9 + 1);
+        else if (k == QLatin1String("contacts"))
+            v = QStringLiteral("dGVzdA==tnmvjMTIz%1tnmvjNDU2").arg(id);
+        else if (k == QLatin1String("phonerange"))
+            v = QString();
+        else if (c.type == QLatin1String("int"))
+            v = id % 3;
+        else if (c.type == QLatin1String("float"))
+            v = (id % 100) / 4.0;
+        else
+            v = QStringLiteral("%1值%2").arg(k).arg(id % 17);
+        o.insert(k, v);
     }
-    return out;
+    return o;
 }
 
-// The baseline: the same rows, one prepared statement, one transaction.
-double baselineInsert(const QString &path, const QList<QJsonObject> &input)
+// One sync page's reply bytes, as the platform server writes them.
+QByteArray pageBytes(int start, int total, int pageSize, int pageNo)
 {
-    // Rows laid out for the C API beforehand: the baseline pays no conversion.
+    QJsonArray list;
+    for (int id = start + 1; id <= qMin(total, start + pageSize); ++id)
+        list.append(house(id));
+    const QString stamp = QStringLiteral("2024/12/%1 08:%2:%3")
+                              .arg(pageNo / 3600 % 28 + 1, 2, 10, QLatin1Char('0'))
+                              .arg(pageNo / 60 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(pageNo % 60, 2, 10, QLatin1Char('0'));
+    QJsonObject data{{QStringLiteral("housebook"), list},
+                     {QStringLiteral("dels"), QJsonArray()},
+                     {QStringLiteral("community"), QJsonArray()},
+                     {QStringLiteral("communitydels"), QJsonArray()},
+                     {QStringLiteral("lasttime"), QJsonObject{{QStringLiteral("lastupdatatime"), stamp},
+                                                              {QStringLiteral("community_lastupdatatime"), stamp}}},
+                     {QStringLiteral("nextpage"), start + pageSize < total}};
+    for (const char *k : {"collection", "likehistory", "history", "readhistory", "newremindinfo", "noticehistory"})
+        data.insert(QString::fromLatin1(k), QJsonArray());
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 200},
+                                     {QStringLiteral("message"), QString()},
+                                     {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+const char *const kPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=16384; "
+                             "PRAGMA journal_size_limit=75497472; PRAGMA cache_size=-8192;";
+
+// The baseline: the same records, parsed beforehand, one prepared statement,
+// one transaction, the same schema and settings, its own final checkpoint.
+double baselineInsert(const QString &path, const std::vector<QByteArray> &pages)
+{
     const QList<cacheschema::Column> &cols = cacheschema::houseColumns();
-    struct Field { int kind; qint64 i; double d; QByteArray t; }; // 0 null-text, 1 int, 2 double, 3 text
+    struct Field
+    {
+        int kind; // 0 empty text, 1 int, 2 double, 3 text
+        qint64 i;
+        double d;
+        QByteArray t;
+    };
     std::vector<std::vector<Field>> rows;
-    for (const QJsonObject &p : input) {
-        for (const QJsonValue &v : p.value(QStringLiteral("housebook")).toArray()) {
+    for (const QByteArray &bytes : pages) {
+        const QJsonArray list = QJsonDocument::fromJson(bytes)
+                                    .object()
+                                    .value(QStringLiteral("data"))
+                                    .toObject()
+                                    .value(QStringLiteral("housebook"))
+                                    .toArray();
+        for (const QJsonValue &v : list) {
             const QJsonObject o = v.toObject();
             std::vector<Field> row;
-            row.reserve(cols.size());
+            row.reserve(size_t(cols.size()));
             for (const cacheschema::Column &c : cols) {
                 const QJsonValue f = o.value(c.key);
-                if (f.isUndefined())
+                if (f.isUndefined() || f.isNull())
                     row.push_back({0, 0, 0, QByteArray()});
                 else if (c.type == QLatin1String("int"))
                     row.push_back({1, qint64(f.toDouble()), 0, QByteArray()});
@@ -142,17 +235,19 @@ double baselineInsert(const QString &path, const QList<QJsonObject> &input)
     }
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    const QByteArray create = QStringLiteral("create table house(%1); create index if not exists house_top_createtime on house(istop, createtime);")
-                                  .arg(cacheschema::columnDefinition(cols))
-                                  .toUtf8();
-    sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    QString create = QStringLiteral("create table house(%1);").arg(cacheschema::columnDefinition(cols));
+    for (const QString &index : HouseMessage_DataSqlTable::indexStatements())
+        create += index + QLatin1Char(';');
+    sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr);
     QStringList names, marks;
     for (const cacheschema::Column &c : cols) {
         names << c.key;
         marks << QStringLiteral("?");
     }
-    const QByteArray sql = QStringLiteral("replace into house (%1) values(%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))).toUtf8();
+    const QByteArray sql = QStringLiteral("replace into house (%1) values(%2)")
+                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *st = nullptr;
@@ -162,10 +257,18 @@ double baselineInsert(const QString &path, const QList<QJsonObject> &input)
         for (size_t i = 0; i < row.size(); ++i) {
             const Field &f = row[i];
             switch (f.kind) {
-            case 1: sqlite3_bind_int64(st, int(i) + 1, f.i); break;
-            case 2: sqlite3_bind_double(st, int(i) + 1, f.d); break;
-            case 3: sqlite3_bind_text(st, int(i) + 1, f.t.constData(), f.t.size(), SQLITE_STATIC); break;
-            default: sqlite3_bind_text(st, int(i) + 1, "", 0, SQLITE_STATIC); break;
+            case 1:
+                sqlite3_bind_int64(st, int(i) + 1, f.i);
+                break;
+            case 2:
+                sqlite3_bind_double(st, int(i) + 1, f.d);
+                break;
+            case 3:
+                sqlite3_bind_text(st, int(i) + 1, f.t.constData(), f.t.size(), SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_text(st, int(i) + 1, "", 0, SQLITE_STATIC);
+                break;
             }
         }
         sqlite3_step(st);
@@ -173,106 +276,92 @@ double baselineInsert(const QString &path, const QList<QJsonObject> &input)
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(st);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
     const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_close(db);
     return ms;
 }
 
-double directQuery(const QString &path, const QString &sql, const QVariantList &values, int runs)
+double runDirect(sqlite3 *db, const QString &sql, const QVariantList &values, int *rowsOut = nullptr)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-        std::vector<QByteArray> keep;
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values.at(i);
-            if (v.type() == QVariant::LongLong || v.type() == QVariant::Int)
-                sqlite3_bind_int64(st, i + 1, v.toLongLong());
-            else if (v.type() == QVariant::Double)
-                sqlite3_bind_double(st, i + 1, v.toDouble());
-            else {
-                keep.push_back(v.toString().toUtf8());
-                sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_STATIC);
-            }
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    std::vector<QByteArray> keep;
+    keep.reserve(size_t(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.type() == QVariant::LongLong || v.type() == QVariant::Int)
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        else if (v.type() == QVariant::Double)
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        else {
+            keep.push_back(v.toString().toUtf8());
+            sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_STATIC);
         }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-        }
-        sqlite3_finalize(st);
-        times.push_back(t.nsecsElapsed() / 1e6);
     }
-    sqlite3_close(db);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+    }
+    sqlite3_finalize(st);
+    if (rowsOut)
+        *rowsOut = rows;
+    return t.nsecsElapsed() / 1e6;
 }
 
-void printPlan(const QString &path, const QString &sql, const QVariantList &values)
+QString plan(sqlite3 *db, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
     const QByteArray text = (QStringLiteral("explain query plan ") + sql).toUtf8();
     sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr);
-    for (int i = 0; i < values.size(); ++i)
-        sqlite3_bind_null(st, i + 1);
+    QStringList parts;
     while (sqlite3_step(st) == SQLITE_ROW)
-        std::printf("    %s\n", reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        parts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
     sqlite3_finalize(st);
-    sqlite3_close(db);
+    return parts.join(QStringLiteral("; "));
 }
 
-// Runs a worker query and measures the GUI loop's worst gap meanwhile.
-struct Timed
+double median(std::vector<double> v)
 {
-    double ms = 0;
-    qint64 worstGapMs = 0;
-};
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
-Timed onWorker(const std::function<void(HouseBookDataObject &)> &start, int expectSignals)
+// Runs one worker query (as the house book does) and waits for its result.
+double onWorker(const std::function<void(HouseBookDataObject &)> &start, qint64 *worstGap)
 {
     HouseBookDataObject handle;
-    int got = 0;
     QEventLoop loop;
-    auto done = [&] {
-        if (++got == expectSignals)
-            loop.quit();
-    };
-    QObject::connect(&handle, &HouseBookDataObject::backHouseList, &loop, done);
-    QObject::connect(&handle, &HouseBookDataObject::backHouseListCount, &loop, done);
-    Timed r;
+    QObject::connect(&handle, &HouseBookDataObject::backHouseList, &loop, &QEventLoop::quit);
+    QObject::connect(&handle, &HouseBookDataObject::backHouseListCount, &loop, &QEventLoop::quit);
     QElapsedTimer gap;
     QTimer tick;
     tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { r.worstGapMs = qMax(r.worstGapMs, gap.restart()); });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { *worstGap = qMax(*worstGap, gap.restart()); });
     QElapsedTimer t;
     t.start();
     gap.start();
     tick.start();
     start(handle);
     loop.exec();
-    r.ms = t.nsecsElapsed() / 1e6;
-    return r;
+    return t.nsecsElapsed() / 1e6;
 }
 
-qint64 idleGap(int ms)
+struct Combo
 {
-    qint64 worst = 0;
-    QElapsedTimer gap;
-    QTimer tick;
-    tick.setInterval(1);
-    QEventLoop loop;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { worst = qMax(worst, gap.restart()); });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    gap.start();
-    tick.start();
-    loop.exec();
-    return worst;
+    const char *name;
+    const char *filter; // JSON filter items
+    int listKind;
+    const char *sort;
+};
+
+void row(const char *measure, const QString &module, const QString &base, const QString &ratio, const char *target)
+{
+    std::printf("%-46s %14s %14s %8s  %s\n", measure, qPrintable(module), qPrintable(base), qPrintable(ratio), target);
 }
 
 } // namespace
@@ -282,6 +371,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int syncCount = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int queryCount = argc > 2 ? QByteArray(argv[2]).toInt() : 200000;
+    const int pageSize = 500;
     QTemporaryDir tmp;
     QStandardPaths::setTestModeEnabled(true);
     DataCenter::UserPhoneNumber = QStringLiteral("17000000001");
@@ -289,35 +379,136 @@ int main(int argc, char **argv)
     DataCenter::CityID = QStringLiteral("510100");
     DataCenter::CurrentWindow = QStringLiteral("Main");
 
-    std::printf("house sync: %d records in pages of 500; queries on %d houses\n", syncCount, queryCount);
+    std::printf("house sync: %d records (97 members each) in pages of %d, from reply bytes; queries on %d houses\n",
+                syncCount, pageSize, queryCount);
 
     // --- sync ---
-    BaseSqlObject store;
-    const QString dbPath = store.getDBAddress(BaseSqlObject::CompanyDB);
-    store.removeAllConnect();
+    std::vector<QByteArray> pages;
+    qint64 replyBytes = 0;
+    for (int start = 0, n = 1; start < syncCount; start += pageSize, ++n) {
+        pages.push_back(pageBytes(start, syncCount, pageSize, n));
+        replyBytes += pages.back().size();
+    }
+    // The baseline runs in a child process (its rows never touch this
+    // process's memory) while this thread's event loop ticks: the loop's
+    // worst gap there is what the machine alone costs.
+    double baseMs = 0;
+    qint64 idleGap = 0;
+    {
+        int resultPipe[2];
+        if (pipe(resultPipe) != 0)
+            return 2;
+        const pid_t baseline = fork();
+        if (baseline == 0) {
+            const double ms = baselineInsert(tmp.filePath(QStringLiteral("baseline.db")), pages);
+            _exit(write(resultPipe[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+        }
+        ::close(resultPipe[1]);
+        QEventLoop wait;
+        QElapsedTimer g;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            idleGap = qMax(idleGap, g.restart());
+            if (waitpid(baseline, nullptr, WNOHANG) == baseline)
+                wait.quit();
+        });
+        g.start();
+        beat.start();
+        wait.exec();
+        if (read(resultPipe[0], &baseMs, sizeof baseMs) != sizeof baseMs)
+            return 2;
+        ::close(resultPipe[0]);
+    }
+    // The pages are served from a child process, so that the serving side's
+    // buffers are not counted as the module's memory.
+    int portPipe[2];
+    if (pipe(portPipe) != 0)
+        return 2;
+    const pid_t child = fork();
+    if (child == 0) {
+        httplib::Server http;
+        http.set_tcp_nodelay(true);
+        const auto check = [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(R"({"code":200,"message":"","data":""})", "application/json; charset=utf-8");
+        };
+        http.Get("/hbook/checkhousedb", check);
+        http.Post("/hbook/checkhousedb", check);
+        http.Get("/app/synchousebook", [&pages](const httplib::Request &req, httplib::Response &res) {
+            const int n = std::atoi(req.get_param_value("pageindex").c_str());
+            const QByteArray &b = pages.at(size_t(qBound(1, n, int(pages.size()))) - 1);
+            res.set_content(b.constData(), size_t(b.size()), "application/json; charset=utf-8");
+        });
+        const int port = http.bind_to_any_port("127.0.0.1");
+        if (write(portPipe[1], &port, sizeof port) != sizeof port)
+            _exit(1);
+        http.listen_after_bind();
+        _exit(0);
+    }
+    int port = 0;
+    if (read(portPipe[0], &port, sizeof port) != sizeof port || port <= 0)
+        return 2;
+    HostSettings::setAllBases(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    pages.clear();
+    pages.shrink_to_fit();
+
+    const QString dbPath = [] {
+        BaseSqlObject o;
+        const QString p = o.getDBAddress(BaseSqlObject::CompanyDB);
+        o.removeAllConnect();
+        return p;
+    }();
     for (const char *s : {"", "-wal", "-shm"})
         QFile::remove(dbPath + QString::fromLatin1(s));
-    QList<QJsonObject> input = pages(syncCount, 500);
-    const double baseMs = baselineInsert(tmp.filePath(QStringLiteral("baseline.db")), input);
+
 #ifdef __GLIBC__
-    // The baseline's prepared rows were freed after its timer stopped; glibc
-    // merges those millions of small free blocks on the next large request,
-    // which would otherwise land in the module's timer (about 0.2 s here).
+    // The pages live on in the serving child; give their memory back here
+    // so that what the module allocates is counted from a lean start.
     malloc_trim(0);
 #endif
+    HouseMessage_DataSqlTable store;
+    qint64 worstGap = 0;
+    QElapsedTimer gap;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { worstGap = qMax(worstGap, gap.restart()); });
+    QEventLoop loop;
+    QObject::connect(&store, &BaseSqlObject::allLoadFinish, &loop, &QEventLoop::quit);
+    resetPeak();
+    const long rssBefore = statusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
-    for (const QJsonObject &p : input)
-        QMetaObject::invokeMethod(&store, "deal_UpdateData", Qt::DirectConnection, Q_ARG(QJsonValue, QJsonValue(p)));
+    gap.start();
+    tick.start();
+    store.updataSqlData(1);
+    loop.exec();
     const double moduleMs = t.nsecsElapsed() / 1e6;
-    input.clear();
+    tick.stop();
+    const long growthKb = statusKb("VmHWM:") - rssBefore;
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+
     HouseMessage_DataSqlTable check;
     HouseMessage_DataSqlTable::Query all;
     all.cityId = QStringLiteral("510100");
     all.companyId = QStringLiteral("7001");
     const int stored = check.getSearchListCount(all);
 
-    // --- queries: top the table up to the query size ---
+    std::printf("\n%-46s %14s %14s %8s  %s\n", "measure", "module", "baseline", "ratio", "target");
+    row("sync: records stored per second", QStringLiteral("%1/s").arg(syncCount / (moduleMs / 1000.0), 0, 'f', 0),
+        QStringLiteral("%1/s").arg(syncCount / (baseMs / 1000.0), 0, 'f', 0),
+        QString::number(baseMs / moduleMs, 'f', 2), ">= 0.50");
+    row("sync: wall time", QStringLiteral("%1 ms").arg(moduleMs, 0, 'f', 0),
+        QStringLiteral("%1 ms").arg(baseMs, 0, 'f', 0), QString(), "(baseline: records parsed beforehand)");
+    row("sync: growth of peak resident memory", QStringLiteral("%1 MB").arg(growthKb / 1024.0, 0, 'f', 1), QString(),
+        QString(), "<= 32 MB");
+    row("sync: worst GUI event-loop gap", QStringLiteral("%1 ms").arg(worstGap), QStringLiteral("%1 ms").arg(idleGap),
+        QString(), "< 20 ms (baseline: idle loop beside the baseline's thread)");
+    std::printf("reply bytes: %.1f MB; records stored: %d of %d; sync failed: %s\n", replyBytes / 1048576.0, stored,
+                syncCount, store.lastHouseSyncFailed() ? "yes" : "no");
+    const bool syncOk = baseMs / moduleMs >= 0.5 && worstGap < 20 && growthKb <= 32 * 1024 && stored == syncCount;
+
+    // --- queries: top the table up, then the same step a sync ends with ---
     if (queryCount > syncCount) {
         QSqlDatabase db = check.database(BaseSqlObject::CompanyDB);
         db.transaction();
@@ -333,52 +524,106 @@ int main(int argc, char **argv)
     }
     check.removeAllConnect();
 
-    HouseMessage_DataSqlTable::Query q = HouseBookDataObject::sessionQuery();
-    q.companyId = QStringLiteral("7001");
-    q.userPhone = QStringLiteral("13910000001");
-    q.pageSize = 20;
-    q.filter = QStringLiteral(R"([{"id":2,"content":["锦江区"]}])");
-    const HouseMessage_DataSqlTable::Where w = check.buildWhere(q);
-    const QString listSql = check.listSql(q, w);
-    const QString countSql = QStringLiteral("select count(*) from house ") + w.text();
-
-    const int runs = 7;
-    std::vector<double> listTimes, countTimes;
-    qint64 worstGap = 0;
-    for (int r = 0; r < runs; ++r) {
-        const Timed l = onWorker([&](HouseBookDataObject &h) { h.requestHouseList(q); }, 1);
-        const Timed c = onWorker([&](HouseBookDataObject &h) { h.requestHouseListCount(q); }, 1);
-        listTimes.push_back(l.ms);
-        countTimes.push_back(c.ms);
-        worstGap = qMax(worstGap, qMax(l.worstGapMs, c.worstGapMs));
+    // The plain copy: the table with only the index it had before (istop, createtime).
+    const QString plainPath = tmp.filePath(QStringLiteral("plain.db"));
+    {
+        sqlite3 *src = nullptr;
+        sqlite3 *dst = nullptr;
+        sqlite3_open(dbPath.toUtf8().constData(), &src);
+        sqlite3_open(plainPath.toUtf8().constData(), &dst);
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+        sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        sqlite3_exec(
+            dst,
+            "drop index if exists house_top_price; drop index if exists house_top_lasttime; "
+            "drop index if exists house_community; drop index if exists house_count; drop index house_top_createtime; "
+            "create index house_top_createtime on house(istop, createtime);",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(src);
+        sqlite3_close(dst);
     }
-    std::sort(listTimes.begin(), listTimes.end());
-    std::sort(countTimes.begin(), countTimes.end());
-    const double listMs = listTimes[runs / 2];
-    const double countMs = countTimes[runs / 2];
-    const double listDirect = directQuery(dbPath, listSql, w.values, runs);
-    const double countDirect = directQuery(dbPath, countSql, w.values, runs);
-    const qint64 idle = idleGap(500);
 
-    std::printf("\nquery plan, list page:\n  %s\n", qPrintable(listSql));
-    printPlan(dbPath, listSql, w.values);
-    std::printf("query plan, count:\n");
-    printPlan(dbPath, countSql, w.values);
+    const Combo combos[] = {
+        {"default list", "", 0, "createtime"},
+        {"default list, by price", "", 0, "price"},
+        {"default list, by update time", "", 0, "lasttime"},
+        {"sale list (kind 4)", "", 4, "createtime"},
+        {"rent list (kind 3), by price", "", 3, "price"},
+        {"community id", R"([{"id":1,"content":3017}])", 0, "createtime"},
+        {"community id, by price", R"([{"id":1,"content":3017}])", 0, "price"},
+        {"district", R"([{"id":2,"content":["锦江区"]}])", 0, "createtime"},
+        {"district, by update time", R"([{"id":2,"content":["锦江区"]}])", 0, "lasttime"},
+        {"district and area", R"([{"id":2,"content":["锦江区"]},{"id":3,"content":["片区5"]}])", 0, "price"},
+        {"price range", R"([{"id":25,"content":[100,200]}])", 4, "createtime"},
+        {"price range, by price", R"([{"id":25,"content":[100,200]}])", 0, "price"},
+        {"rooms", R"([{"id":10,"content":3}])", 0, "createtime"},
+        {"created in a month", R"([{"id":29,"content":["2024/03/01","2024/03/31"]}])", 0, "createtime"},
+        {"community matching nothing", R"([{"id":1,"content":999999}])", 0, "createtime"},
+        {"community matching nothing, by price", R"([{"id":1,"content":999999}])", 0, "price"},
+        {"district matching nothing, by update time", R"([{"id":2,"content":["无此区"]}])", 0, "lasttime"},
+    };
 
-    std::printf("\n%-44s %12s %12s %8s\n", "measure", "module", "baseline", "ratio");
-    std::printf("%-44s %9.0f/s %9.0f/s %8.2f  (target >= 0.50)\n", "sync: records stored per second",
-                syncCount / (moduleMs / 1000.0), syncCount / (baseMs / 1000.0), baseMs / moduleMs);
-    std::printf("%-44s %9.1f ms %9.1f ms %8.2f  (thread start and hand-over included)\n", "list page, 20 rows (median)", listMs,
-                listDirect, listMs / listDirect);
-    std::printf("%-44s %9.1f ms %9.1f ms %8.2f\n", "count (median)", countMs, countDirect, countMs / countDirect);
-    std::printf("%-44s %9lld ms %9lld ms %8s  (target < 20 ms)\n", "worst GUI event-loop gap (worker vs idle)", worstGap, idle, "");
-    std::printf("%-44s %9ld kB\n", "peak memory of the process (VmHWM)", peakRssKb());
-    std::printf("records stored by the sync path: %d of %d\n", stored, syncCount);
+    sqlite3 *plain = nullptr;
+    sqlite3 *indexed = nullptr;
+    sqlite3_open_v2(plainPath.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(dbPath.toUtf8().constData(), &indexed, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<double> listTimes, countTimes;
+    double worstList = 0, worstCount = 0;
+    qint64 queryGap = 0;
+    bool identical = true;
+    std::printf("\nqueries on %d houses (median of 5 through the query thread; plain: same SQL, table with only its "
+                "old index)\n",
+                queryCount);
+    std::printf("%-42s %9s %9s %9s %9s  plan\n", "combination", "list ms", "plain", "count ms", "plain");
+    for (const Combo &c : combos) {
+        HouseMessage_DataSqlTable::Query q = HouseBookDataObject::sessionQuery();
+        q.companyId = QStringLiteral("7001");
+        q.userPhone = QStringLiteral("13910000001");
+        q.pageSize = 20;
+        q.listKind = c.listKind;
+        q.filter = QString::fromUtf8(c.filter);
+        q.sortColumn = QString::fromLatin1(c.sort);
+        const HouseMessage_DataSqlTable::Where w = check.buildWhere(q);
+        const QString listSql = check.listSql(q, w);
+        const QString countSql = QStringLiteral("select count(*) from house ") + w.text();
+        std::vector<double> l, n;
+        for (int r = 0; r < 5; ++r) {
+            l.push_back(onWorker([&](HouseBookDataObject &h) { h.requestHouseList(q); }, &queryGap));
+            n.push_back(onWorker([&](HouseBookDataObject &h) { h.requestHouseListCount(q); }, &queryGap));
+        }
+        const double lm = median(l), nm = median(n);
+        listTimes.push_back(lm);
+        countTimes.push_back(nm);
+        worstList = qMax(worstList, lm);
+        worstCount = qMax(worstCount, nm);
+        int plainRows = 0, indexedRows = 0;
+        const double lp = runDirect(plain, listSql, w.values, &plainRows);
+        const double np = runDirect(plain, countSql, w.values);
+        runDirect(indexed, listSql, w.values, &indexedRows);
+        identical = identical && plainRows == indexedRows;
+        std::printf("%-42s %9.1f %9.1f %9.1f %9.1f  %s\n", c.name, lm, lp, nm, np, qPrintable(plan(indexed, listSql)));
+        std::printf("%-42s %9s %9s %9s %9s  count: %s\n", "", "", "", "", "", qPrintable(plan(indexed, countSql)));
+    }
+    sqlite3_close(plain);
+    sqlite3_close(indexed);
+
+    const double listMedian = median(listTimes), countMedian = median(countTimes);
+    std::printf("\n%-46s %14s %14s %8s  %s\n", "measure", "module", "baseline", "ratio", "target");
+    row("queries: list page, median of combinations", QStringLiteral("%1 ms").arg(listMedian, 0, 'f', 1), QString(),
+        QString(), "<= 30 ms");
+    row("queries: count, median of combinations", QStringLiteral("%1 ms").arg(countMedian, 0, 'f', 1), QString(),
+        QString(), "<= 40 ms");
+    row("queries: slowest combination (list / count)",
+        QStringLiteral("%1 / %2 ms").arg(worstList, 0, 'f', 0).arg(worstCount, 0, 'f', 0), QString(), QString(),
+        "<= 150 ms");
+    row("queries: worst GUI event-loop gap", QStringLiteral("%1 ms").arg(queryGap), QString(), QString(), "< 20 ms");
+    std::printf("rows per list page identical with and without the new indexes: %s\n", identical ? "yes" : "NO");
 
     for (const char *s : {"", "-wal", "-shm"})
         QFile::remove(dbPath + QString::fromLatin1(s));
     BaseSqlObject user;
     QFile::remove(user.getDBAddress(BaseSqlObject::UserDB));
-    const bool ok = baseMs / moduleMs >= 0.5 && worstGap < 20 && stored == syncCount;
-    return ok ? 0 : 1;
+    const bool queriesOk = listMedian <= 30 && countMedian <= 40 && worstList <= 150 && worstCount <= 150 && identical;
+    return syncOk && queriesOk ? 0 : 1;
 }

@@ -144,6 +144,34 @@ QMutex checkedMutex;
 QSet<QString> checkedTables;
 } // namespace
 
+const QStringList &HouseMessage_DataSqlTable::indexStatements()
+{
+    // Pinned houses first, then the sort column: a list page reads its 20
+    // rows off one of these. Each also carries the base conditions, the list
+    // kinds and the common filters, so rows are tested, and counts
+    // answered, from the index alone; a filter matching nothing costs one
+    // pass over small entries rather than a visit to every record. No
+    // index starts with cityid: a company's houses share one city, and such
+    // an index would only tempt the planner away from the sort order.
+    static const QString tail = QStringLiteral("cityid, companyid, isdel, types, housestatus, district, area, room, "
+                                               "realuserphone, phonerange");
+    static const QStringList statements = {
+        QStringLiteral("create index if not exists house_top_createtime on house(istop, createtime, price, %1)")
+            .arg(tail),
+        QStringLiteral("create index if not exists house_top_price on house(istop, price, createtime, %1)").arg(tail),
+        QStringLiteral("create index if not exists house_top_lasttime on house(istop, lasttime, price, %1)").arg(tail),
+        // The one selective filter: a community holds a few hundred houses.
+        QStringLiteral("create index if not exists house_community on house(mycommunityid)"),
+        // Counts: the narrowest entries that answer the base conditions and
+        // the list kinds. It leads with a column no condition seeks on, so
+        // lists never pick it over their sort order.
+        QStringLiteral(
+            "create index if not exists house_count on house(realuserphone, phonerange, cityid, companyid, isdel, "
+            "types, housestatus)"),
+    };
+    return statements;
+}
+
 void HouseMessage_DataSqlTable::forgetEnsuredTables()
 {
     QMutexLocker lock(&checkedMutex);
@@ -181,9 +209,9 @@ bool HouseMessage_DataSqlTable::ensureTable()
         if (!missing.isEmpty())
             addNewTableColumn(CompanyDB, kTable, missing);
     }
-    // The house book lists pinned houses first, newest first.
     QSqlQuery q(db);
-    q.exec(QStringLiteral("create index if not exists house_top_createtime on house(istop, createtime)"));
+    for (const QString &sql : indexStatements())
+        q.exec(sql);
     QMutexLocker lock(&checkedMutex);
     checked.insert(checkKey);
     return true;

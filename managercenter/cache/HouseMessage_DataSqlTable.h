@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class QSqlDatabase;
 class QSqlQuery;
 namespace simdjson::dom {
 class array;
@@ -90,6 +91,8 @@ public:
     // After a database file was replaced whole: check its tables and
     // indexes again on the next use.
     static void forgetEnsuredTables();
+    // The table's indexes, as created with it.
+    static const QStringList &indexStatements();
 
     // Stores house objects of a sync reply (replace by id; members missing
     // from an object bind as empty). Runs in the caller's transaction when

@@ -197,12 +197,14 @@ void HouseSyncWorker::finish()
 {
     {
         HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
-        QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
-        if (db.isOpen()) {
-            // The sync's log goes into the database file now, not at some
-            // reader's next open.
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        {
+            QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
+            if (db.isOpen()) {
+                // The sync's log goes into the database file now, not at
+                // some reader's next open.
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            }
         }
         houses.closeDB(BaseSqlObject::CompanyDB);
         houses.closeDB(BaseSqlObject::UserDB);

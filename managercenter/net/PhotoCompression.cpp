@@ -9,6 +9,10 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 PhotoCompression::PhotoCompression(QObject *parent) : QObject(parent) {}
 
 void PhotoCompression::setParameters(const QString &sourcePath, const QVariant &value, qint64 byteLimit,
@@ -64,6 +68,103 @@ static QImage scaledFromBox(const QImage &boxImage, const QSize &box, double div
     return image;
 }
 
+// Lanczos (a = 3) weights for one axis, from n source samples to m.
+struct Taps
+{
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<float> weights; // count[i] weights per output sample
+    int width = 0;              // weights stored per output sample
+};
+
+static Taps lanczosTaps(int n, int m)
+{
+    Taps t;
+    const double scale = double(n) / m;
+    const double support = 3.0 * std::max(1.0, scale);
+    t.width = int(std::ceil(support)) * 2 + 1;
+    t.first.resize(size_t(m));
+    t.count.resize(size_t(m));
+    t.weights.assign(size_t(m) * size_t(t.width), 0.f);
+    const double stretch = std::max(1.0, scale);
+    for (int i = 0; i < m; ++i) {
+        const double center = (i + 0.5) * scale;
+        const int lo = std::max(0, int(std::floor(center - support)));
+        const int hi = std::min(n - 1, int(std::ceil(center + support)));
+        double sum = 0;
+        int c = 0;
+        float *w = &t.weights[size_t(i) * size_t(t.width)];
+        for (int j = lo; j <= hi && c < t.width; ++j, ++c) {
+            const double x = (j + 0.5 - center) / stretch;
+            double v = 0;
+            if (x == 0)
+                v = 1;
+            else if (std::abs(x) < 3.0)
+                v = 3.0 * std::sin(M_PI * x) * std::sin(M_PI * x / 3.0) / (M_PI * M_PI * x * x);
+            w[c] = float(v);
+            sum += v;
+        }
+        for (int k = 0; k < c; ++k)
+            w[k] = float(w[k] / sum);
+        t.first[size_t(i)] = lo;
+        t.count[size_t(i)] = c;
+    }
+    return t;
+}
+
+static inline uchar clampByte(float v)
+{
+    return uchar(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f));
+}
+
+// Shrinks with a Lanczos filter (as photo editors do): Qt's smooth scaling
+// averages boxes and leaves a camera picture visibly softer.
+static QImage lanczosScaled(const QImage &source, const QSize &size)
+{
+    if (size.isEmpty() || source.isNull())
+        return source;
+    const QImage src = source.convertToFormat(QImage::Format_RGB32);
+    const int sw = src.width(), sh = src.height(), dw = size.width(), dh = size.height();
+    const Taps h = lanczosTaps(sw, dw);
+    const Taps v = lanczosTaps(sh, dh);
+    // Horizontal pass into floats, then vertical into the result.
+    std::vector<float> mid(size_t(dw) * size_t(sh) * 3);
+    for (int y = 0; y < sh; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        float *out = &mid[size_t(y) * size_t(dw) * 3];
+        for (int x = 0; x < dw; ++x) {
+            const float *w = &h.weights[size_t(x) * size_t(h.width)];
+            const QRgb *p = line + h.first[size_t(x)];
+            float r = 0, g = 0, b = 0;
+            for (int k = 0; k < h.count[size_t(x)]; ++k) {
+                r += w[k] * qRed(p[k]);
+                g += w[k] * qGreen(p[k]);
+                b += w[k] * qBlue(p[k]);
+            }
+            out[x * 3] = r;
+            out[x * 3 + 1] = g;
+            out[x * 3 + 2] = b;
+        }
+    }
+    QImage dst(dw, dh, QImage::Format_RGB32);
+    std::vector<float> acc(size_t(dw) * 3);
+    for (int y = 0; y < dh; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.f);
+        const float *w = &v.weights[size_t(y) * size_t(v.width)];
+        for (int k = 0; k < v.count[size_t(y)]; ++k) {
+            const float *row = &mid[size_t(v.first[size_t(y)] + k) * size_t(dw) * 3];
+            const float wk = w[k];
+            for (int i = 0; i < dw * 3; ++i)
+                acc[size_t(i)] += wk * row[i];
+        }
+        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        for (int x = 0; x < dw; ++x)
+            out[x] = qRgb(clampByte(acc[size_t(x) * 3]), clampByte(acc[size_t(x) * 3 + 1]),
+                          clampByte(acc[size_t(x) * 3 + 2]));
+    }
+    return dst;
+}
+
 static bool swapsSides(QImageIOHandler::Transformations t)
 {
     return t.testFlag(QImageIOHandler::TransformationRotate90);
@@ -75,8 +176,8 @@ QString PhotoCompression::chooseOutputPath() const
         return m_outputPath;
     const QString folder = temporaryFolder();
     QDir().mkpath(folder);
-    QString path = QStringLiteral("%1/%2_com.%3").arg(folder, QFileInfo(m_sourcePath).completeBaseName(),
-                                                       QStringLiteral("jpg"));
+    QString path =
+        QStringLiteral("%1/%2_com.%3").arg(folder, QFileInfo(m_sourcePath).completeBaseName(), QStringLiteral("jpg"));
     // A taken name gets "_copy" before its extension. Keep adding it until
     // the name is free: overwriting an earlier result would swap the picture
     // under an owner that has not uploaded it yet. The name is reserved by
@@ -136,7 +237,19 @@ void PhotoCompression::startCompression()
         // Decode straight at the box size: the JPEG decoder then scales in
         // the DCT and smooths the rest, which is far cheaper than decoding
         // every pixel of a camera picture first.
-        reader.setScaledSize(rotated ? box.transposed() : box);
+        // Decode at the smallest size the JPEG decoder reaches in the DCT
+        // (1/2, 1/4, 1/8) that still covers the box; the rest is filtered
+        // below. Far cheaper than decoding every pixel of a camera picture.
+        const QSize storedBox = rotated ? box.transposed() : box;
+        int denominator = 1;
+        while (denominator < 8 && stored.width() / (denominator * 2) >= storedBox.width() &&
+               stored.height() / (denominator * 2) >= storedBox.height())
+            denominator *= 2;
+        if (denominator > 1 && reader.format() == "jpeg")
+            reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
+                                       (stored.height() + denominator - 1) / denominator));
+        else
+            reader.setScaledSize(storedBox);
     }
     if (!reader.read(&boxImage) || boxImage.isNull()) {
         finish(m_sourcePath);
@@ -154,6 +267,8 @@ void PhotoCompression::startCompression()
     if (!box.isValid()) {
         box = fitBox(boxImage.width(), boxImage.height(), m_targetSize);
     }
+    if (boxImage.size() != box && boxImage.width() >= box.width() && boxImage.height() >= box.height())
+        boxImage = lanczosScaled(boxImage, box);
 
     double divisor = m_scale;
     QImage image;

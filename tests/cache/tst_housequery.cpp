@@ -46,6 +46,7 @@ private slots:
     void communitySearch_data();
     void communitySearch();
     void hugePageIsNoFirstPage();
+    void sameResultsWithoutIndexes();
     void updateAndDelete();
     void workerQueryLeavesGuiThreadFree();
 
@@ -555,6 +556,82 @@ void tst_HouseQuery::hugePageIsNoFirstPage()
         q.page = page;
         QVERIFY2(t.getHouseList(q).isEmpty(), qPrintable(QString::number(page)));
     }
+}
+
+void tst_HouseQuery::sameResultsWithoutIndexes()
+{
+    // More houses of varied values, so every filter has rows on both sides.
+    HouseMessage_DataSqlTable t;
+    QJsonArray more;
+    static const char *districts[] = {"锦江区", "青羊区", "武侯区"};
+    for (int id = 100; id < 400; ++id) {
+        more.append(
+            demoHouse(id, QJsonObject{{QStringLiteral("district"), QString::fromUtf8(districts[id % 3])},
+                                      {QStringLiteral("area"), QStringLiteral("片区%1").arg(id % 4)},
+                                      {QStringLiteral("room"), id % 5},
+                                      {QStringLiteral("types"), id % 2},
+                                      {QStringLiteral("istop"), id % 17 == 0 ? 1 : 0},
+                                      {QStringLiteral("price"), 50 + id % 90},
+                                      {QStringLiteral("lasttime"),
+                                       QStringLiteral("2024/05/%1 09:00:00").arg(id % 28 + 1, 2, 10, QLatin1Char('0'))},
+                                      {QStringLiteral("housestatus"), id % 7 ? 1 : 2}}));
+    }
+    QVERIFY(t.storeHouses(more));
+    const QStringList filters = {
+        QString(),
+        QStringLiteral(R"([{"id":1,"content":3003}])"),
+        QStringLiteral(R"([{"id":1,"content":999}])"),
+        QStringLiteral(R"([{"id":2,"content":["锦江区","武侯区"]}])"),
+        QStringLiteral(R"([{"id":2,"content":["锦江区"]},{"id":3,"content":["片区1"]}])"),
+        QStringLiteral(R"([{"id":25,"content":[80,120]}])"),
+        QStringLiteral(R"([{"id":10,"content":3}])"),
+        QStringLiteral(R"([{"id":29,"content":["2024/03/01","2024/03/10"]}])"),
+        QStringLiteral(R"([{"id":2,"content":["无此区"]}])"),
+        QStringLiteral(R"([{"id":8,"content":"100%"}])"),
+    };
+    const QStringList sorts = {QStringLiteral("createtime"), QStringLiteral("price"), QStringLiteral("lasttime")};
+    auto run = [&](QStringList *out) {
+        for (const QString &f : filters) {
+            for (int kind : {0, 3, 4}) {
+                for (const QString &sort : sorts) {
+                    Query q = baseQuery();
+                    q.filter = f;
+                    q.listKind = kind;
+                    q.sortColumn = sort;
+                    q.pageSize = 1000;
+                    QStringList ids;
+                    for (const House &h : t.getHouseList(q))
+                        ids << QString::number(h.id);
+                    // Ties in the sort column may come in any order.
+                    ids.sort();
+                    *out << QStringLiteral("%1|%2|%3|%4|%5")
+                                .arg(f)
+                                .arg(kind)
+                                .arg(sort)
+                                .arg(t.getHouseListCount(q))
+                                .arg(ids.join(QLatin1Char(',')));
+                }
+            }
+        }
+    };
+    QStringList indexed;
+    run(&indexed);
+    QSqlQuery q(t.database(BaseSqlObject::CompanyDB));
+    QVERIFY(q.exec(
+        QStringLiteral("select name from sqlite_master where type='index' and tbl_name='house' and sql is not null")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QVERIFY(names.size() >= 4);
+    for (const QString &n : names)
+        QVERIFY(q.exec(QStringLiteral("drop index %1").arg(n)));
+    QStringList plain;
+    run(&plain);
+    QCOMPARE(plain.size(), indexed.size());
+    for (int i = 0; i < plain.size(); ++i)
+        QCOMPARE(indexed.at(i), plain.at(i));
+    // Not all empty: the table above really selects.
+    QVERIFY(indexed.first().section(QLatin1Char('|'), 3, 3).toInt() > 100);
 }
 
 void tst_HouseQuery::updateAndDelete()
