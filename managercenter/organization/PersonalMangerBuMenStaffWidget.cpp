@@ -368,6 +368,7 @@ void PersonalMangerBuMenStaffWidget::initCompanyName()
     m_pageIndex = 1;
     m_bindings.clear();
     m_levelSerial.clear();
+    m_levelAsked.clear();
     m_rootItem = nullptr;
     m_tree->clear();
     m_leftStack->setCurrentIndex(0);
@@ -390,6 +391,7 @@ void PersonalMangerBuMenStaffWidget::downloadSonItemData(int id)
     // may delete the item before the reply arrives.
     const int serial = ++m_serial;
     m_levelSerial.insert(id, serial);
+    m_levelAsked.insert(id);
     auto *request = new NetRequestObjecet(this);
     connect(request, &NetRequestObjecet::loadFinish, request, &QObject::deleteLater);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, id, serial](QJsonValue value) {
@@ -467,14 +469,6 @@ void PersonalMangerBuMenStaffWidget::dealSonDepartmentMessage(QJsonValue value, 
             toLoad << d.deptId;
     }
     item->treeWidget()->setUpdatesEnabled(true);
-    // An open item's children learn their own sub-departments, as on an
-    // expand by the user, so their rows and expanders are right.
-    if (item->isExpanded()) {
-        for (const DepartmentDataList_Model::ListData &d : sons) {
-            if (d.hasSubDept && !toLoad.contains(d.deptId))
-                toLoad << d.deptId;
-        }
-    }
     for (int id : toLoad)
         downloadSonItemData(id);
     if (selectChild || ownId == m_selectedId)
@@ -565,6 +559,10 @@ void PersonalMangerBuMenStaffWidget::updateRightView()
     if (binding.data.deptId == -1)
         m_editButton->hide();
 
+    // A department shown before its own level was asked for (never opened)
+    // learns its sub-departments now; the reply shows them.
+    if (binding.data.hasSubDept && binding.sons.isEmpty() && !m_levelAsked.contains(binding.data.deptId))
+        downloadSonItemData(binding.data.deptId);
     if (binding.data.deptId != m_staffDeptId)
         m_pageIndex = 1;
     loadStaff(binding.data.deptId);
@@ -889,6 +887,7 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
     const QString partial = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     save(partial, rows, QVariantMap());
+
     bool ok = looksLikeXlsx(partial);
     if (ok) {
         if (QFile::exists(fileName))
