@@ -108,21 +108,23 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     QProcess server;
     server.setProgram(bin + QStringLiteral("/kv_server"));
-    server.setArguments({"--port", "0", "--data-dir", data.path(), "--big-org", QStringLiteral("%1,%2").arg(depts).arg(staff)});
+    server.setArguments(
+        {"--port", "0", "--data-dir", data.path(), "--big-org", QStringLiteral("%1,%2").arg(depts).arg(staff)});
     QElapsedTimer seedClock;
     seedClock.start();
     server.start();
     QString base;
     QString out;
-    if (!waitFor([&] {
-            out += QString::fromUtf8(server.readAllStandardOutput());
-            const int at = out.indexOf(QLatin1String("listening on "));
-            if (at >= 0)
-                base = out.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed();
-            return !base.isEmpty() || server.state() == QProcess::NotRunning;
-        },
-                 600000)
-        || base.isEmpty()) {
+    if (!waitFor(
+            [&] {
+                out += QString::fromUtf8(server.readAllStandardOutput());
+                const int at = out.indexOf(QLatin1String("listening on "));
+                if (at >= 0)
+                    base = out.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed();
+                return !base.isEmpty() || server.state() == QProcess::NotRunning;
+            },
+            600000) ||
+        base.isEmpty()) {
         std::fprintf(stderr, "bench_org: server did not start: %s\n", qPrintable(out + server.readAllStandardError()));
         return 1;
     }
@@ -213,9 +215,10 @@ int main(int argc, char **argv)
         waitFor([&] { return done; });
     }
     const double fetchMs = double(fetchClock.elapsed());
-    const QStringList keys{"userID", "name", "phone", "certNo", "sex", "birthTime", "mainDepartment", "otherDepartment",
-                           "position", "level", "jobNumber", "city", "email", "entryDate", "siLing", "recommender",
-                           "activeState"};
+    const QStringList keys{"userID",      "name",           "phone",           "certNo",    "sex",
+                           "birthTime",   "mainDepartment", "otherDepartment", "position",  "level",
+                           "jobNumber",   "city",           "email",           "entryDate", "siLing",
+                           "recommender", "activeState"};
     t.start();
     const QString basePath = outDir.filePath(QStringLiteral("baseline.xlsx"));
     lxw_workbook *book = workbook_new(basePath.toUtf8().constData());
@@ -238,12 +241,13 @@ int main(int argc, char **argv)
         std::printf("%-46s %10.0f %14.1f\n", p.name, p.ms, p.gapMs);
     std::printf("\nlevel expanded: %d departments; search hits: %d; export rows: %d (+ title row)\n", levelSize, hits,
                 int(rows.size()));
-    std::printf("export file %lld bytes; libxlsxwriter alone %.0f ms (%lld bytes)\n", QFileInfo(page->file).size(), baseMs,
-                QFileInfo(basePath).size());
+    std::printf("export file %lld bytes; libxlsxwriter alone %.0f ms (%lld bytes)\n", QFileInfo(page->file).size(),
+                baseMs, QFileInfo(basePath).size());
     std::printf("the export request alone (server + transfer + envelope) %.0f ms\n", fetchMs);
     std::printf("ratio, whole export / libxlsxwriter alone: %.2f\n", exportMs / qMax(1.0, baseMs));
-    std::printf("ratio, export after the reply (rows + writer + file check) / libxlsxwriter alone: %.2f (goal <= 1.5)\n",
-                qMax(0.0, exportMs - fetchMs) / qMax(1.0, baseMs));
+    std::printf(
+        "ratio, export after the reply (rows + writer + file check) / libxlsxwriter alone: %.2f (goal <= 1.5)\n",
+        qMax(0.0, exportMs - fetchMs) / qMax(1.0, baseMs));
     delete page;
     server.terminate();
     server.waitForFinished(5000);

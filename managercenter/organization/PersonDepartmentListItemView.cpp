@@ -4,8 +4,7 @@
 #include <QMouseEvent>
 
 PersonDepartmentListItemView::PersonDepartmentListItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonDepartmentListItemView)
+    : QWidget(parent), ui(new Ui::PersonDepartmentListItemView)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
@@ -51,6 +50,6 @@ void PersonDepartmentListItemView::setHovered(bool hovered)
     static const QString labels =
         QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:transparent;}");
     setStyleSheet((hovered ? QStringLiteral("PersonDepartmentListItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonDepartmentListItemView{background:white;}"))
-                  + labels);
+                           : QStringLiteral("PersonDepartmentListItemView{background:white;}")) +
+                  labels);
 }

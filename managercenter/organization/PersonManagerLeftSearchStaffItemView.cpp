@@ -4,8 +4,7 @@
 #include <QMouseEvent>
 
 PersonManagerLeftSearchStaffItemView::PersonManagerLeftSearchStaffItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerLeftSearchStaffItemView)
+    : QWidget(parent), ui(new Ui::PersonManagerLeftSearchStaffItemView)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
@@ -51,6 +50,6 @@ void PersonManagerLeftSearchStaffItemView::setHovered(bool hovered)
     static const QString labels =
         QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:transparent;}");
     setStyleSheet((hovered ? QStringLiteral("PersonManagerLeftSearchStaffItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonManagerLeftSearchStaffItemView{background:white;}"))
-                  + labels);
+                           : QStringLiteral("PersonManagerLeftSearchStaffItemView{background:white;}")) +
+                  labels);
 }

@@ -4,12 +4,12 @@
 #include <QMouseEvent>
 
 PersonManagerStaffListItemView::PersonManagerStaffListItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerStaffListItemView)
+    : QWidget(parent), ui(new Ui::PersonManagerStaffListItemView)
 {
     ui->setupUi(this);
     // Eliding labels ignore their size hint; the columns keep their widths.
-    for (QLabel *l : {ui->label_name, ui->label_phone, ui->label_city, ui->label_store, ui->label_job, ui->label_status})
+    for (QLabel *l :
+         {ui->label_name, ui->label_phone, ui->label_city, ui->label_store, ui->label_job, ui->label_status})
         l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
@@ -75,7 +75,7 @@ void PersonManagerStaffListItemView::setHovered(bool hovered)
 {
     setStyleSheet((hovered ? QStringLiteral("PersonManagerStaffListItemView{background:rgb(245,245,245);}")
                            : QStringLiteral("PersonManagerStaffListItemView{background:white;border-bottom:1px solid "
-                                            "rgb(238,238,238);}"))
-                  + QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:"
-                                   "transparent;}"));
+                                            "rgb(238,238,238);}")) +
+                  QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:"
+                                 "transparent;}"));
 }

@@ -112,8 +112,7 @@ bool looksLikeXlsx(const QString &path)
 
 } // namespace
 
-PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent)
-    : QWidget(parent)
+PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent) : QWidget(parent)
 {
     buildForm();
     m_noPermission->hide();
@@ -351,7 +350,8 @@ CommonAddWidget *PersonalMangerBuMenStaffWidget::openFrame(const QString &title,
 void PersonalMangerBuMenStaffWidget::downloadCompanyStaffCount()
 {
     PageRequest::create(this, &PersonalMangerBuMenStaffWidget::dealCompanyStaffCountData)
-        ->request(Base_URL::omp_emp_accountCount(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form, true);
+        ->request(Base_URL::omp_emp_accountCount(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form,
+                  true);
 }
 
 void PersonalMangerBuMenStaffWidget::dealCompanyStaffCountData(QJsonValue value)
@@ -574,8 +574,8 @@ void PersonalMangerBuMenStaffWidget::loadStaff(int deptId)
 {
     m_staffDeptId = deptId;
     const int serial = ++m_staffSerial;
-    NetRequestObjecet *request =
-        PageRequest::create(static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
+    NetRequestObjecet *request = PageRequest::create(
+        static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
     connect(request, &NetRequestObjecet::loadSuccess, this,
             [this, deptId, serial](QJsonValue value) { dealStaffData(deptId, serial, value); });
     request->request(Base_URL::omp_emp_dept_staff(),
@@ -592,7 +592,8 @@ void PersonalMangerBuMenStaffWidget::dealStaffData(int deptId, int serial, const
     int total = 0;
     const QList<StaffDataList_Model::ItemData> rows = StaffDataList_Model::listFromJson(value, &total);
     m_pageCount = total / m_pageSize + (total % m_pageSize ? 1 : 0);
-    m_pageLabel->setText(QStringLiteral("当前第%1页，共%2页 部门员工总数：%3人").arg(m_pageIndex).arg(m_pageCount).arg(total));
+    m_pageLabel->setText(
+        QStringLiteral("当前第%1页，共%2页 部门员工总数：%3人").arg(m_pageIndex).arg(m_pageCount).arg(total));
     for (PersonManagerStaffListItemView *row : qAsConst(m_staffRows))
         row->deleteLater();
     m_staffRows.clear();
@@ -646,8 +647,9 @@ void PersonalMangerBuMenStaffWidget::download_searchData()
     }
     // Typed text is percent-encoded here: a bare "+" would reach the
     // server as a space, "&" and "=" would split the query.
-    const QString url = QStringLiteral("%1?appid=1&key=%2")
-                            .arg(Base_URL::omp_emp_dept_staff_search(), QString::fromLatin1(QUrl::toPercentEncoding(key)));
+    const QString url =
+        QStringLiteral("%1?appid=1&key=%2")
+            .arg(Base_URL::omp_emp_dept_staff_search(), QString::fromLatin1(QUrl::toPercentEncoding(key)));
     auto *request = PageRequest::create(this);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, key](QJsonValue value) {
         if (key != m_searchKey)
@@ -710,7 +712,8 @@ void PersonalMangerBuMenStaffWidget::searchHitClicked(const QVariantMap &hit)
     }
     UserMessage_DataSqlTable user(nullptr);
     if (user.isManager() || user.mayManageAnyDepartment(intsOf(hit.value(QStringLiteral("suozai_bumens")))))
-        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0), hit.value(QStringLiteral("name")).toString());
+        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0),
+                         hit.value(QStringLiteral("name")).toString());
     else
         AlertWidget::warn(QStringLiteral("您没有管理该部门员工的权限，不能继续查看!"));
 }
@@ -836,18 +839,29 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
         AlertWidget::warn(QStringLiteral("没有可供导出的数据！"));
         return;
     }
-    static const QStringList titles{QStringLiteral("员工UserID"), QStringLiteral("姓名"),   QStringLiteral("手机号"),
-                                    QStringLiteral("证件号码"),   QStringLiteral("性别"),   QStringLiteral("出生日期"),
-                                    QStringLiteral("主部门"),     QStringLiteral("其他部门"), QStringLiteral("职位"),
-                                    QStringLiteral("级别"),       QStringLiteral("工号"),   QStringLiteral("城市"),
-                                    QStringLiteral("邮箱"),       QStringLiteral("入职时间"), QStringLiteral("司龄"),
-                                    QStringLiteral("推荐人"),     QStringLiteral("激活状态")};
-    static const QStringList keys{QStringLiteral("userID"),      QStringLiteral("name"),         QStringLiteral("phone"),
-                                  QStringLiteral("certNo"),      QStringLiteral("sex"),          QStringLiteral("birthTime"),
-                                  QStringLiteral("mainDepartment"), QStringLiteral("otherDepartment"), QStringLiteral("position"),
-                                  QStringLiteral("level"),       QStringLiteral("jobNumber"),    QStringLiteral("city"),
-                                  QStringLiteral("email"),       QStringLiteral("entryDate"),    QStringLiteral("siLing"),
-                                  QStringLiteral("recommender"), QStringLiteral("activeState")};
+    static const QStringList titles{
+        QStringLiteral("员工UserID"), QStringLiteral("姓名"),     QStringLiteral("手机号"), QStringLiteral("证件号码"),
+        QStringLiteral("性别"),       QStringLiteral("出生日期"), QStringLiteral("主部门"), QStringLiteral("其他部门"),
+        QStringLiteral("职位"),       QStringLiteral("级别"),     QStringLiteral("工号"),   QStringLiteral("城市"),
+        QStringLiteral("邮箱"),       QStringLiteral("入职时间"), QStringLiteral("司龄"),   QStringLiteral("推荐人"),
+        QStringLiteral("激活状态")};
+    static const QStringList keys{QStringLiteral("userID"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("phone"),
+                                  QStringLiteral("certNo"),
+                                  QStringLiteral("sex"),
+                                  QStringLiteral("birthTime"),
+                                  QStringLiteral("mainDepartment"),
+                                  QStringLiteral("otherDepartment"),
+                                  QStringLiteral("position"),
+                                  QStringLiteral("level"),
+                                  QStringLiteral("jobNumber"),
+                                  QStringLiteral("city"),
+                                  QStringLiteral("email"),
+                                  QStringLiteral("entryDate"),
+                                  QStringLiteral("siLing"),
+                                  QStringLiteral("recommender"),
+                                  QStringLiteral("activeState")};
     QStringList columns;
     for (int c = 0; c < keys.size(); ++c)
         columns << QStringLiteral("colunm_%1").arg(c);
@@ -869,8 +883,7 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
 
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     const QString folder = desktops.isEmpty() ? QStringLiteral("C:/") : desktops.first();
-    const QString fileName =
-        chooseExportFile(folder + QStringLiteral("/通讯录(%1).xlsx").arg(m_title->fullText()));
+    const QString fileName = chooseExportFile(folder + QStringLiteral("/通讯录(%1).xlsx").arg(m_title->fullText()));
     if (fileName.isEmpty())
         return;
 
