@@ -269,7 +269,11 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     capLayout->addWidget(withHelp(QStringLiteral("职位"), 110, 102));
     capLayout->addWidget(withHelp(QStringLiteral("状态"), 80, 104));
     capLayout->addStretch();
-    rightLayout->addWidget(captions);
+    // Captions and rows read as one table.
+    auto *staffBlock = new QVBoxLayout;
+    staffBlock->setSpacing(0);
+    staffBlock->addWidget(captions);
+    rightLayout->addLayout(staffBlock);
 
     m_staffList = new QWidget(right);
     m_staffList->setObjectName(QStringLiteral("widget_staffList"));
@@ -278,7 +282,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     m_staffLayout->setSpacing(0);
     m_staffLayout->addStretch();
     m_staffList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    rightLayout->addWidget(m_staffList);
+    staffBlock->addWidget(m_staffList);
 
     auto *pageRow = new QHBoxLayout;
     pageRow->setSpacing(10);
