@@ -9,7 +9,9 @@ PersonDepartmentListItemView::PersonDepartmentListItemView(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setHovered(false);
+    // Colours and the hover shade come from the page's style sheet, so a
+    // long list does not parse one style sheet per row.
+    setAttribute(Qt::WA_Hover);
 }
 
 PersonDepartmentListItemView::~PersonDepartmentListItemView()
@@ -35,21 +37,12 @@ void PersonDepartmentListItemView::mousePressEvent(QMouseEvent *event)
 
 void PersonDepartmentListItemView::enterEvent(QEvent *event)
 {
-    setHovered(true);
+    update();
     QWidget::enterEvent(event);
 }
 
 void PersonDepartmentListItemView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    update();
     QWidget::leaveEvent(event);
-}
-
-void PersonDepartmentListItemView::setHovered(bool hovered)
-{
-    static const QString labels =
-        QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:transparent;}");
-    setStyleSheet((hovered ? QStringLiteral("PersonDepartmentListItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonDepartmentListItemView{background:white;}")) +
-                  labels);
 }

@@ -13,7 +13,9 @@ PersonManagerStaffListItemView::PersonManagerStaffListItemView(QWidget *parent)
         l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setHovered(false);
+    // Colours and the hover shade come from the page's style sheet, so a
+    // long list does not parse one style sheet per row.
+    setAttribute(Qt::WA_Hover);
 }
 
 PersonManagerStaffListItemView::~PersonManagerStaffListItemView()
@@ -61,21 +63,12 @@ void PersonManagerStaffListItemView::mousePressEvent(QMouseEvent *event)
 
 void PersonManagerStaffListItemView::enterEvent(QEvent *event)
 {
-    setHovered(true);
+    update();
     QWidget::enterEvent(event);
 }
 
 void PersonManagerStaffListItemView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    update();
     QWidget::leaveEvent(event);
-}
-
-void PersonManagerStaffListItemView::setHovered(bool hovered)
-{
-    setStyleSheet((hovered ? QStringLiteral("PersonManagerStaffListItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonManagerStaffListItemView{background:white;border-bottom:1px solid "
-                                            "rgb(238,238,238);}")) +
-                  QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:"
-                                 "transparent;}"));
 }

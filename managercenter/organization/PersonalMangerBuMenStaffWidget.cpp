@@ -66,6 +66,10 @@ QPushButton[paging="true"]{border:1px solid rgb(221,221,221);border-radius:4px;c
 QPushButton[paging="true"]:hover{border-color:rgb(12,147,237);color:rgb(12,147,237);}
 QWidget#widget_captions{background:rgb(247,248,250);border-top:1px solid rgb(221,221,221);border-bottom:1px solid rgb(221,221,221);}
 QScrollArea{border:0;background:white;}
+PersonDepartmentListItemView,PersonManagerLeftSearchStaffItemView,PersonManagerStaffListItemView{background:white;}
+PersonDepartmentListItemView:hover,PersonManagerLeftSearchStaffItemView:hover,PersonManagerStaffListItemView:hover{background:rgb(245,245,245);}
+PersonManagerStaffListItemView{border-bottom:1px solid rgb(238,238,238);}
+PersonDepartmentListItemView QLabel,PersonManagerLeftSearchStaffItemView QLabel,PersonManagerStaffListItemView QLabel{color:rgb(60,60,60);background:transparent;}
 QScrollBar:vertical{width:4px;background:transparent;margin:0;}
 QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:30px;}
 QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}
