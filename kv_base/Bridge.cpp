@@ -1,9 +1,6 @@
 #include "Bridge.h"
 
-Bridge::Bridge(QObject *parent)
-    : QObject(parent)
-{
-}
+Bridge::Bridge(QObject *parent) : QObject(parent) {}
 
 void Bridge::markPosition(double lng, double lat, const QString &address)
 {

@@ -8,9 +8,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QPointF>
-#include <QVector>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 
 #include <httplib.h>
 
@@ -55,10 +55,11 @@ QString likePattern(const QString &text)
 QList<int> subTree(Db &db, qint64 companyId, int deptId)
 {
     QList<int> ids;
-    for (const QVariantMap &r : db.query(
-             QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT id FROM departments WHERE id = ? AND company_id = ? "
-                            "UNION SELECT d.id FROM departments d JOIN sub ON d.parent_id = sub.id) SELECT id FROM sub"),
-             {deptId, companyId}))
+    for (const QVariantMap &r :
+         db.query(QStringLiteral(
+                      "WITH RECURSIVE sub(id) AS (SELECT id FROM departments WHERE id = ? AND company_id = ? "
+                      "UNION SELECT d.id FROM departments d JOIN sub ON d.parent_id = sub.id) SELECT id FROM sub"),
+                  {deptId, companyId}))
         ids << r.value(QStringLiteral("id")).toInt();
     return ids;
 }
@@ -79,8 +80,8 @@ Reach reachOf(Db &db, const Session &s)
 {
     Reach r;
     QStringList allJobs;
-    for (const QVariantMap &j : db.query(QStringLiteral("SELECT name FROM jobs WHERE company_id = ? ORDER BY sort, id"),
-                                         {s.companyId}))
+    for (const QVariantMap &j :
+         db.query(QStringLiteral("SELECT name FROM jobs WHERE company_id = ? ORDER BY sort, id"), {s.companyId}))
         allJobs << j.value(QStringLiteral("name")).toString();
     if (s.isManager) {
         r.held = r.whole = true;
@@ -103,7 +104,8 @@ Reach reachOf(Db &db, const Session &s)
     }
     if (set.isEmpty()) {
         // Jobs without a set of their own: the short list of rights.
-        const QStringList rights = job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList rights =
+            job.value(QStringLiteral("rights")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!rights.contains(QStringLiteral("1")))
             return r;
         QStringList sons;
@@ -120,7 +122,8 @@ Reach reachOf(Db &db, const Session &s)
     r.held = true;
     r.jobNames = item.value(QStringLiteral("sons")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<int> own;
-    for (const QVariantMap &d : db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"), {s.staffId}))
+    for (const QVariantMap &d :
+         db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"), {s.staffId}))
         own << d.value(QStringLiteral("dept_id")).toInt();
     const int range = item.value(QStringLiteral("range")).toVariant().toInt();
     switch (range) {
@@ -213,9 +216,9 @@ QJsonObject staffRow(const QVariantMap &r)
 
 bool deptOfCompany(Db &db, qint64 companyId, qint64 deptId)
 {
-    return db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE id = ? AND company_id = ?"), {deptId, companyId})
-               .toInt()
-           > 0;
+    return db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE id = ? AND company_id = ?"),
+                    {deptId, companyId})
+               .toInt() > 0;
 }
 
 // Demo geometry of a city: the outline and its districts as cells of a
@@ -240,8 +243,7 @@ QJsonObject cityGeometry(Db &db, const QString &cityId)
             const bool edge = x == 0 || y == 0 || x == cols || y == rows;
             const double jx = edge ? 0 : (rnd.range(-30, 30) / 1000.0);
             const double jy = edge ? 0 : (rnd.range(-25, 25) / 1000.0);
-            corners[y * (cols + 1) + x] =
-                QPointF(lng0 - w / 2 + w * x / cols + jx, lat0 + h / 2 - h * y / rows + jy);
+            corners[y * (cols + 1) + x] = QPointF(lng0 - w / 2 + w * x / cols + jx, lat0 + h / 2 - h * y / rows + jy);
         }
     }
     auto pt = [](const QPointF &p) {
@@ -368,9 +370,10 @@ void routesOrg(ServerContext &ctx)
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
-        const int n = ctx.db->value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE company_id = ? AND status = 0"),
-                                    {s.companyId})
-                          .toInt();
+        const int n =
+            ctx.db
+                ->value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE company_id = ? AND status = 0"), {s.companyId})
+                .toInt();
         api::ok(res, QJsonObject{{QStringLiteral("count"), n}});
     });
 
@@ -416,15 +419,16 @@ void routesOrg(ServerContext &ctx)
             where = QStringLiteral("WHERE s.company_id = ?");
             args << s.companyId;
         } else {
-            where = QStringLiteral("WHERE s.company_id = ? AND s.id IN (SELECT staff_id FROM staff_depts WHERE dept_id = ?)");
+            where = QStringLiteral(
+                "WHERE s.company_id = ? AND s.id IN (SELECT staff_id FROM staff_depts WHERE dept_id = ?)");
             args << s.companyId << dept;
         }
         const int total = db.value(QStringLiteral("SELECT COUNT(*) FROM staff s ") + where, args).toInt();
         QVariantList pageArgs = args;
         pageArgs << size << (index - 1) * size;
         QJsonArray data;
-        for (const QVariantMap &r : db.query(QString::fromLatin1(staffSelect) + where
-                                                 + QStringLiteral(" ORDER BY s.is_manager DESC, s.id LIMIT ? OFFSET ?"),
+        for (const QVariantMap &r : db.query(QString::fromLatin1(staffSelect) + where +
+                                                 QStringLiteral(" ORDER BY s.is_manager DESC, s.id LIMIT ? OFFSET ?"),
                                              pageArgs))
             data.append(staffRow(r));
         api::ok(res, QJsonObject{{QStringLiteral("total"), total}, {QStringLiteral("data"), data}});
@@ -442,10 +446,11 @@ void routesOrg(ServerContext &ctx)
         }
         Db &db = *ctx.db;
         const QString like = likePattern(key);
-        for (const QVariantMap &r : db.query(
-                 QStringLiteral("SELECT id, yonghuid, name FROM staff WHERE company_id = ? AND (name LIKE ? ESCAPE '\\' "
-                                "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50"),
-                 {s.companyId, like, like})) {
+        for (const QVariantMap &r :
+             db.query(QStringLiteral(
+                          "SELECT id, yonghuid, name FROM staff WHERE company_id = ? AND (name LIKE ? ESCAPE '\\' "
+                          "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50"),
+                      {s.companyId, like, like})) {
             QJsonArray depts;
             for (const QVariantMap &d : db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"),
                                                  {r.value(QStringLiteral("id"))}))
@@ -456,9 +461,10 @@ void routesOrg(ServerContext &ctx)
                                    {QStringLiteral("type"), 0},
                                    {QStringLiteral("suozai_bumens"), depts}});
         }
-        for (const QVariantMap &r : db.query(QStringLiteral("SELECT id, name, parent_id FROM departments WHERE company_id = ? "
-                                                            "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50"),
-                                             {s.companyId, like})) {
+        for (const QVariantMap &r :
+             db.query(QStringLiteral("SELECT id, name, parent_id FROM departments WHERE company_id = ? "
+                                     "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50"),
+                      {s.companyId, like})) {
             QJsonArray supers;
             int parent = r.value(QStringLiteral("parent_id")).toInt();
             QList<int> chain;
@@ -500,17 +506,20 @@ void routesOrg(ServerContext &ctx)
             args << dept;
         }
         QHash<int, QString> deptNames;
-        for (const QVariantMap &d : db.query(QStringLiteral("SELECT id, name FROM departments WHERE company_id = ?"), {s.companyId}))
+        for (const QVariantMap &d :
+             db.query(QStringLiteral("SELECT id, name FROM departments WHERE company_id = ?"), {s.companyId}))
             deptNames.insert(d.value(QStringLiteral("id")).toInt(), d.value(QStringLiteral("name")).toString());
         QHash<int, QList<int>> memberships;
-        for (const QVariantMap &m : db.query(QStringLiteral("SELECT sd.staff_id, sd.dept_id FROM staff_depts sd JOIN staff s "
-                                                           "ON s.id = sd.staff_id ")
-                                                 + where,
-                                             args))
+        for (const QVariantMap &m :
+             db.query(QStringLiteral("SELECT sd.staff_id, sd.dept_id FROM staff_depts sd JOIN staff s "
+                                     "ON s.id = sd.staff_id ") +
+                          where,
+                      args))
             memberships[m.value(QStringLiteral("staff_id")).toInt()] << m.value(QStringLiteral("dept_id")).toInt();
         const QDate today = QDate::currentDate();
         QJsonArray out;
-        for (const QVariantMap &r : db.query(QString::fromLatin1(staffSelect) + where + QStringLiteral(" ORDER BY s.id"), args)) {
+        for (const QVariantMap &r :
+             db.query(QString::fromLatin1(staffSelect) + where + QStringLiteral(" ORDER BY s.id"), args)) {
             const int id = r.value(QStringLiteral("id")).toInt();
             const int main = r.value(QStringLiteral("main_dept_id")).toInt();
             QStringList others;
@@ -518,18 +527,21 @@ void routesOrg(ServerContext &ctx)
                 if (d != main)
                     others << deptNames.value(d);
             }
-            const QJsonObject info = QJsonDocument::fromJson(r.value(QStringLiteral("info")).toString().toUtf8()).object();
+            const QJsonObject info =
+                QJsonDocument::fromJson(r.value(QStringLiteral("info")).toString().toUtf8()).object();
             const QString entry = r.value(QStringLiteral("entry_date")).toString();
             const QDate entryDate = QDate::fromString(entry, QStringLiteral("yyyy-MM-dd"));
-            const QString siLing = entryDate.isValid() ? QStringLiteral("%1年").arg(qMax<qint64>(0, entryDate.daysTo(today) / 365))
-                                                       : QString();
+            const QString siLing = entryDate.isValid()
+                                       ? QStringLiteral("%1年").arg(qMax<qint64>(0, entryDate.daysTo(today) / 365))
+                                       : QString();
             const int status = r.value(QStringLiteral("status")).toInt();
             out.append(QJsonObject{
                 {QStringLiteral("userID"), QString::number(r.value(QStringLiteral("yonghuid")).toLongLong())},
                 {QStringLiteral("name"), r.value(QStringLiteral("name")).toString()},
                 {QStringLiteral("phone"), r.value(QStringLiteral("phone")).toString()},
                 {QStringLiteral("certNo"), info.value(QStringLiteral("certNo")).toString()},
-                {QStringLiteral("sex"), r.value(QStringLiteral("sex")).toInt() == 1 ? QStringLiteral("男") : QStringLiteral("女")},
+                {QStringLiteral("sex"),
+                 r.value(QStringLiteral("sex")).toInt() == 1 ? QStringLiteral("男") : QStringLiteral("女")},
                 {QStringLiteral("birthTime"), info.value(QStringLiteral("birthTime")).toString()},
                 {QStringLiteral("mainDepartment"), r.value(QStringLiteral("storename")).toString()},
                 {QStringLiteral("otherDepartment"), others.join(QLatin1Char(','))},
@@ -564,7 +576,8 @@ void routesOrg(ServerContext &ctx)
             return;
         }
         QList<int> deptIds;
-        for (const QString &part : p.value(QStringLiteral("deptIds")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &part :
+             p.value(QStringLiteral("deptIds")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int id = part.trimmed().toInt(&ok);
             if (!ok || !deptOfCompany(db, s.companyId, id)) {
@@ -578,19 +591,19 @@ void routesOrg(ServerContext &ctx)
             api::fail(res, 401, QStringLiteral("请选择主部门"));
             return;
         }
-        const QVariantMap job = intParam(p, QStringLiteral("jobs"), &jobId)
-                                    ? db.one(QStringLiteral("SELECT id, name FROM jobs WHERE id = ? AND company_id = ?"),
-                                             {jobId, s.companyId})
-                                    : QVariantMap();
+        const QVariantMap job =
+            intParam(p, QStringLiteral("jobs"), &jobId)
+                ? db.one(QStringLiteral("SELECT id, name FROM jobs WHERE id = ? AND company_id = ?"),
+                         {jobId, s.companyId})
+                : QVariantMap();
         if (job.isEmpty()) {
             api::fail(res, 401, QStringLiteral("请选择职位"));
             return;
         }
-        if (!intParam(p, QStringLiteral("cityid"), &cityId)
-            || db.value(QStringLiteral("SELECT COUNT(*) FROM company_cities WHERE company_id = ? AND city_id = ?"),
-                        {s.companyId, QString::number(cityId)})
-                       .toInt()
-                   == 0) {
+        if (!intParam(p, QStringLiteral("cityid"), &cityId) ||
+            db.value(QStringLiteral("SELECT COUNT(*) FROM company_cities WHERE company_id = ? AND city_id = ?"),
+                     {s.companyId, QString::number(cityId)})
+                    .toInt() == 0) {
             api::fail(res, 401, QStringLiteral("请选择城市"));
             return;
         }
@@ -608,8 +621,9 @@ void routesOrg(ServerContext &ctx)
         }
         QJsonObject info;
         if (intParam(p, QStringLiteral("recommender"), &recommender) && recommender > 0) {
-            const QVariantMap rec = db.one(QStringLiteral("SELECT yonghuid, name FROM staff WHERE yonghuid = ? AND company_id = ?"),
-                                           {recommender, s.companyId});
+            const QVariantMap rec =
+                db.one(QStringLiteral("SELECT yonghuid, name FROM staff WHERE yonghuid = ? AND company_id = ?"),
+                       {recommender, s.companyId});
             if (rec.isEmpty()) {
                 api::fail(res, 401, QStringLiteral("推荐人不存在！"));
                 return;
@@ -619,9 +633,12 @@ void routesOrg(ServerContext &ctx)
         }
         const bool done = db.transaction([&] {
             const qint64 yonghuid =
-                qMax<qint64>(demo::ManagerYonghuId, db.value(QStringLiteral("SELECT MAX(yonghuid) FROM staff")).toLongLong()) + 1;
-            if (!db.exec(QStringLiteral("INSERT INTO staff(yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,"
-                                        "status,is_manager,city_id,sex,entry_date,info) VALUES(?,?,?,?,'','',?,?,2,0,?,1,?,?)"),
+                qMax<qint64>(demo::ManagerYonghuId,
+                             db.value(QStringLiteral("SELECT MAX(yonghuid) FROM staff")).toLongLong()) +
+                1;
+            if (!db.exec(QStringLiteral(
+                             "INSERT INTO staff(yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,"
+                             "status,is_manager,city_id,sex,entry_date,info) VALUES(?,?,?,?,'','',?,?,2,0,?,1,?,?)"),
                          {yonghuid, s.companyId, name, phone, jobId, storeId, QString::number(cityId),
                           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                           QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact))}))
@@ -652,7 +669,8 @@ void routesOrg(ServerContext &ctx)
             api::fail(res, 401, QStringLiteral("请填写部门名称！"));
             return;
         }
-        if (!intParam(p, QStringLiteral("superId"), &superId) || (superId != -1 && !deptOfCompany(db, s.companyId, superId))) {
+        if (!intParam(p, QStringLiteral("superId"), &superId) ||
+            (superId != -1 && !deptOfCompany(db, s.companyId, superId))) {
             api::fail(res, 401, QStringLiteral("请选择上级部门！"));
             return;
         }
@@ -666,14 +684,19 @@ void routesOrg(ServerContext &ctx)
         bool lngOk = false, latOk = false;
         const double x = lng.toDouble(&lngOk), y = lat.toDouble(&latOk);
         const bool hasPoint = lngOk && latOk && qAbs(x) <= 180 && qAbs(y) <= 90;
-        const int level = superId == -1 ? 1 : db.value(QStringLiteral("SELECT level FROM departments WHERE id = ?"), {superId}).toInt() + 1;
-        const QString city = superId == -1
-                                 ? db.value(QStringLiteral("SELECT city_id FROM company WHERE id = ?"), {s.companyId}).toString()
-                                 : db.value(QStringLiteral("SELECT city_id FROM departments WHERE id = ?"), {superId}).toString();
-        if (!db.exec(QStringLiteral("INSERT INTO departments(company_id,parent_id,name,level,sort,city_id,lng,lat,created) "
-                                    "VALUES(?,?,?,?,(SELECT COALESCE(MAX(sort),0)+1 FROM departments),?,?,?,?)"),
-                     {s.companyId, superId, name, level, city, hasPoint ? QVariant(x) : QVariant(),
-                      hasPoint ? QVariant(y) : QVariant(), QDateTime::currentDateTime().toString(Qt::ISODate)})) {
+        const int level =
+            superId == -1
+                ? 1
+                : db.value(QStringLiteral("SELECT level FROM departments WHERE id = ?"), {superId}).toInt() + 1;
+        const QString city =
+            superId == -1
+                ? db.value(QStringLiteral("SELECT city_id FROM company WHERE id = ?"), {s.companyId}).toString()
+                : db.value(QStringLiteral("SELECT city_id FROM departments WHERE id = ?"), {superId}).toString();
+        if (!db.exec(
+                QStringLiteral("INSERT INTO departments(company_id,parent_id,name,level,sort,city_id,lng,lat,created) "
+                               "VALUES(?,?,?,?,(SELECT COALESCE(MAX(sort),0)+1 FROM departments),?,?,?,?)"),
+                {s.companyId, superId, name, level, city, hasPoint ? QVariant(x) : QVariant(),
+                 hasPoint ? QVariant(y) : QVariant(), QDateTime::currentDateTime().toString(Qt::ISODate)})) {
             api::fail(res, 500, QStringLiteral("添加失败，请稍后再试！"));
             return;
         }
@@ -711,12 +734,13 @@ void routesOrg(ServerContext &ctx)
         }
         if (p.contains(QStringLiteral("superId"))) {
             qint64 superId = 0;
-            if (!intParam(p, QStringLiteral("superId"), &superId)
-                || (superId != -1 && !deptOfCompany(db, s.companyId, superId))) {
+            if (!intParam(p, QStringLiteral("superId"), &superId) ||
+                (superId != -1 && !deptOfCompany(db, s.companyId, superId))) {
                 api::fail(res, 401, QStringLiteral("请选择上级部门！"));
                 return;
             }
-            const qint64 current = db.value(QStringLiteral("SELECT parent_id FROM departments WHERE id = ?"), {id}).toLongLong();
+            const qint64 current =
+                db.value(QStringLiteral("SELECT parent_id FROM departments WHERE id = ?"), {id}).toLongLong();
             if (superId != current) {
                 if (subTree(db, s.companyId, int(id)).contains(int(superId))) {
                     api::fail(res, 401, QStringLiteral("上级部门不能是该部门本身或其下级部门！"));
@@ -727,7 +751,9 @@ void routesOrg(ServerContext &ctx)
                     return;
                 }
                 const int level =
-                    superId == -1 ? 1 : db.value(QStringLiteral("SELECT level FROM departments WHERE id = ?"), {superId}).toInt() + 1;
+                    superId == -1
+                        ? 1
+                        : db.value(QStringLiteral("SELECT level FROM departments WHERE id = ?"), {superId}).toInt() + 1;
                 sets << QStringLiteral("parent_id = ?") << QStringLiteral("level = ?");
                 args << superId << level;
             }
@@ -746,9 +772,10 @@ void routesOrg(ServerContext &ctx)
             sets << (key == QLatin1String("longitude") ? QStringLiteral("lng = ?") : QStringLiteral("lat = ?"));
             args << (text.isEmpty() ? QVariant() : QVariant(v));
         }
-        QJsonObject info = QJsonDocument::fromJson(
-                               db.value(QStringLiteral("SELECT info FROM departments WHERE id = ?"), {id}).toString().toUtf8())
-                               .object();
+        QJsonObject info =
+            QJsonDocument::fromJson(
+                db.value(QStringLiteral("SELECT info FROM departments WHERE id = ?"), {id}).toString().toUtf8())
+                .object();
         bool infoChanged = false;
         for (const auto &key : {QStringLiteral("manager"), QStringLiteral("cityinfo"), QStringLiteral("hidedept"),
                                 QStringLiteral("limitswitch"), QStringLiteral("statisticsswitch")}) {
@@ -763,7 +790,8 @@ void routesOrg(ServerContext &ctx)
         }
         if (!sets.isEmpty()) {
             args << id;
-            if (!db.exec(QStringLiteral("UPDATE departments SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), args)) {
+            if (!db.exec(QStringLiteral("UPDATE departments SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))),
+                         args)) {
                 api::fail(res, 500, QStringLiteral("保存失败，请稍后再试！"));
                 return;
             }
@@ -809,13 +837,17 @@ void seedBigOrg(ServerContext &ctx, bool fresh)
     QList<int> leaves;
     for (int t = 0; t < tops; ++t) {
         const int top = ++nextId;
-        db.exec(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id,created) VALUES(?,?,?,?,?,?,?,?)"),
-                {top, demo::CompanyId, -1, QStringLiteral("规模事业部%1").arg(t + 1), 1, 1000 + t, QStringLiteral("510100"), now});
+        db.exec(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id,created) "
+                               "VALUES(?,?,?,?,?,?,?,?)"),
+                {top, demo::CompanyId, -1, QStringLiteral("规模事业部%1").arg(t + 1), 1, 1000 + t,
+                 QStringLiteral("510100"), now});
         const int children = (depts - tops) / tops + (t < (depts - tops) % tops ? 1 : 0);
         for (int c = 0; c < children; ++c) {
             const int id = ++nextId;
-            db.exec(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id,created) VALUES(?,?,?,?,?,?,?,?)"),
-                    {id, demo::CompanyId, top, QStringLiteral("规模%1部%2店").arg(t + 1).arg(c + 1), 2, id, QStringLiteral("510100"), now});
+            db.exec(QStringLiteral("INSERT INTO departments(id,company_id,parent_id,name,level,sort,city_id,created) "
+                                   "VALUES(?,?,?,?,?,?,?,?)"),
+                    {id, demo::CompanyId, top, QStringLiteral("规模%1部%2店").arg(t + 1).arg(c + 1), 2, id,
+                     QStringLiteral("510100"), now});
             leaves << id;
         }
     }
@@ -826,10 +858,11 @@ void seedBigOrg(ServerContext &ctx, bool fresh)
     for (int i = 0; i < staff; ++i) {
         const int id = firstId + i;
         const int dept = leaves.at(i % leaves.size());
-        db.exec(QStringLiteral("INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,status,"
-                               "is_manager,city_id,sex,entry_date) VALUES(?,?,?,?,?,'','',4,?,0,0,'510100',?,'2024-03-01')"),
-                {id, firstYonghu + i, demo::CompanyId, demo::chineseName(rnd), QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0')),
-                 dept, i % 2});
+        db.exec(QStringLiteral(
+                    "INSERT INTO staff(id,yonghuid,company_id,name,phone,salt,password_hash,job_id,main_dept_id,status,"
+                    "is_manager,city_id,sex,entry_date) VALUES(?,?,?,?,?,'','',4,?,0,0,'510100',?,'2024-03-01')"),
+                {id, firstYonghu + i, demo::CompanyId, demo::chineseName(rnd),
+                 QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0')), dept, i % 2});
         db.exec(QStringLiteral("INSERT INTO staff_depts VALUES(?,?)"), {id, dept});
     }
 }

@@ -36,10 +36,14 @@ Q_DECL_EXPORT void saveStandardDataToExcel(const QString &fileName, const QList<
     if (!book)
         return;
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    // Keys built once, not once per cell.
+    QStringList keys;
+    for (int c = 0; c < columns; ++c)
+        keys << QStringLiteral("colunm_%1").arg(c);
     for (int r = 0; r < rows.size(); ++r) {
         const QVariantMap &row = rows.at(r);
         for (int c = 0; c < columns; ++c) {
-            const QVariant v = row.value(QStringLiteral("colunm_%1").arg(c));
+            const QVariant v = row.value(keys.at(c));
             if (!v.isValid() || v.isNull())
                 continue;
             const QByteArray text = v.toString().toUtf8();

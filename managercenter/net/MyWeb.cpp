@@ -23,11 +23,7 @@ namespace {
 class SessionCookieJar : public QNetworkCookieJar
 {
 public:
-    explicit SessionCookieJar(QObject *parent)
-        : QNetworkCookieJar(parent)
-    {
-        setAllCookies(DataCenter::CookieWeb);
-    }
+    explicit SessionCookieJar(QObject *parent) : QNetworkCookieJar(parent) { setAllCookies(DataCenter::CookieWeb); }
 };
 
 int defaultPort(const QUrl &url)
@@ -37,8 +33,7 @@ int defaultPort(const QUrl &url)
 
 } // namespace
 
-MyWeb::MyWeb(QWidget *parent)
-    : QWebView(parent)
+MyWeb::MyWeb(QWidget *parent) : QWebView(parent)
 {
     m_bridge = new Bridge(this);
     settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
@@ -56,8 +51,8 @@ bool MyWeb::isAppServerOrigin(const QUrl &url)
     const QUrl base(Base_URL::AppServerBase());
     if (!base.isValid() || base.host().isEmpty() || !url.isValid())
         return false;
-    return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
-           && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
+    return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
 }
 
 QString MyWeb::downloadNameOf(const QUrl &url, bool *refused)
@@ -68,8 +63,8 @@ QString MyWeb::downloadNameOf(const QUrl &url, bool *refused)
     if (!query.hasQueryItem(QStringLiteral("downloadName")))
         return QString();
     const QString name = query.queryItemValue(QStringLiteral("downloadName"), QUrl::FullyDecoded);
-    const bool pathPart = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                          || name.contains(QLatin1Char(':'));
+    const bool pathPart =
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'));
     if (pathPart || !NetRequestObjecet::isSafeFileName(name)) {
         if (refused)
             *refused = true;

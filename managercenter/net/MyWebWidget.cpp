@@ -9,9 +9,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 
-MyWebWidget::MyWebWidget(QWidget *parent, bool onTop)
-    : QDialog(parent)
-    , ui(new Ui::MyWebWidget)
+MyWebWidget::MyWebWidget(QWidget *parent, bool onTop) : QDialog(parent), ui(new Ui::MyWebWidget)
 {
     ui->setupUi(this);
     resize(900, 675);

@@ -4,13 +4,14 @@
 #include <QMouseEvent>
 
 PersonDepartmentListItemView::PersonDepartmentListItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonDepartmentListItemView)
+    : QWidget(parent), ui(new Ui::PersonDepartmentListItemView)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setHovered(false);
+    // Colours and the hover shade come from the page's style sheet, so a
+    // long list does not parse one style sheet per row.
+    setAttribute(Qt::WA_Hover);
 }
 
 PersonDepartmentListItemView::~PersonDepartmentListItemView()
@@ -36,21 +37,12 @@ void PersonDepartmentListItemView::mousePressEvent(QMouseEvent *event)
 
 void PersonDepartmentListItemView::enterEvent(QEvent *event)
 {
-    setHovered(true);
+    update();
     QWidget::enterEvent(event);
 }
 
 void PersonDepartmentListItemView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    update();
     QWidget::leaveEvent(event);
-}
-
-void PersonDepartmentListItemView::setHovered(bool hovered)
-{
-    static const QString labels =
-        QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:transparent;}");
-    setStyleSheet((hovered ? QStringLiteral("PersonDepartmentListItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonDepartmentListItemView{background:white;}"))
-                  + labels);
 }

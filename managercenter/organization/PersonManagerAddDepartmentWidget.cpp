@@ -30,8 +30,7 @@ QString enc(const QString &text)
 } // namespace
 
 PersonManagerAddDepartmentWidget::PersonManagerAddDepartmentWidget(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerAddDepartmentWidget)
+    : QWidget(parent), ui(new Ui::PersonManagerAddDepartmentWidget)
 {
     ui->setupUi(this);
     updateMapLabel();
@@ -74,7 +73,8 @@ void PersonManagerAddDepartmentWidget::updateMapLabel()
 {
     const bool marked = !m_longitude.isEmpty() && !m_latitude.isEmpty();
     ui->label_map->setText(marked ? QStringLiteral("已标注位置") : QStringLiteral("请选择位置"));
-    ui->label_map->setStyleSheet(marked ? QStringLiteral("color: rgb(44,137,255);") : QStringLiteral("color: rgb(145,145,145);"));
+    ui->label_map->setStyleSheet(marked ? QStringLiteral("color: rgb(44,137,255);")
+                                        : QStringLiteral("color: rgb(145,145,145);"));
 }
 
 void PersonManagerAddDepartmentWidget::chooseBuMen()
@@ -176,8 +176,8 @@ void PersonManagerAddDepartmentWidget::mapMark()
 {
     if (m_mapFrame)
         m_mapFrame->closeWidget();
-    const QRect area = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                     : QRect(0, 0, 1280, 800);
+    const QRect area =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 800);
     auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
     m_mapFrame = frame;
     frame->resize(area.size());
@@ -222,8 +222,10 @@ void PersonManagerAddDepartmentWidget::submitData()
     if (edit)
         params.insert(QStringLiteral("id"), m_editId);
     const int parentId = m_parentId;
-    NetRequestObjecet *request = PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this, QStringLiteral("添加中...")));
-    connect(request, &NetRequestObjecet::loadSuccess, this, [this, parentId](QJsonValue) { emit addSuccess(parentId); });
+    NetRequestObjecet *request =
+        PageRequest::create(static_cast<QObject *>(this), PageRequest::dark(this, QStringLiteral("添加中...")));
+    connect(request, &NetRequestObjecet::loadSuccess, this,
+            [this, parentId](QJsonValue) { emit addSuccess(parentId); });
     request->request(edit ? Base_URL::omp_dept_edit() : Base_URL::omp_dept_Add(), params, NetRequestObjecet::Post,
                      NetRequestObjecet::Json, true);
 }

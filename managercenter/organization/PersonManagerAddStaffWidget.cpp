@@ -37,8 +37,7 @@ int idAt(const QList<QVariantMap> &list, int index, const QString &key)
 } // namespace
 
 PersonManagerAddStaffWidget::PersonManagerAddStaffWidget(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerAddStaffWidget)
+    : QWidget(parent), ui(new Ui::PersonManagerAddStaffWidget)
 {
     ui->setupUi(this);
     ui->widget_main_bumen->hide();
@@ -145,8 +144,9 @@ void PersonManagerAddStaffWidget::openChooseBumen(QStringList ids)
         m_chosenDepts.clear();
         for (const QVariantMap &m : list) {
             if (m.contains(QStringLiteral("dept_id")))
-                m_chosenDepts << QVariantMap{{QStringLiteral("dept_id"), checked::intOr(m.value(QStringLiteral("dept_id")))},
-                                             {QStringLiteral("dept_name"), m.value(QStringLiteral("dept_name")).toString()}};
+                m_chosenDepts << QVariantMap{
+                    {QStringLiteral("dept_id"), checked::intOr(m.value(QStringLiteral("dept_id")))},
+                    {QStringLiteral("dept_name"), m.value(QStringLiteral("dept_name")).toString()}};
         }
         updateBuMenChoose();
     });
@@ -220,9 +220,9 @@ void PersonManagerAddStaffWidget::submitdata()
         deptIds << QString::number(checked::intOr(m.value(QStringLiteral("dept_id"))));
     // Values go in as typed, escaped only where they could split a pair.
     const auto esc = &NetRequestObjecet::escapeFormText;
-    QString body = QStringLiteral("name=%1&phone=%2&storeid=%3&jobs=%4&cityid=%5")
-                       .arg(esc(name), esc(phone), QString::number(mainDeptId), QString::number(jobId),
-                            QString::number(cityId));
+    QString body =
+        QStringLiteral("name=%1&phone=%2&storeid=%3&jobs=%4&cityid=%5")
+            .arg(esc(name), esc(phone), QString::number(mainDeptId), QString::number(jobId), QString::number(cityId));
     body += QStringLiteral("&deptIds=%1").arg(deptIds.join(QLatin1Char(',')));
     const qint64 recommender = checked::int64Or(m_recommender.value(QStringLiteral("yonghuid")), 0);
     if (recommender > 0)

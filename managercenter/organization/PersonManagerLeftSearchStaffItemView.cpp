@@ -4,13 +4,14 @@
 #include <QMouseEvent>
 
 PersonManagerLeftSearchStaffItemView::PersonManagerLeftSearchStaffItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerLeftSearchStaffItemView)
+    : QWidget(parent), ui(new Ui::PersonManagerLeftSearchStaffItemView)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setHovered(false);
+    // Colours and the hover shade come from the page's style sheet, so a
+    // long list does not parse one style sheet per row.
+    setAttribute(Qt::WA_Hover);
 }
 
 PersonManagerLeftSearchStaffItemView::~PersonManagerLeftSearchStaffItemView()
@@ -36,21 +37,12 @@ void PersonManagerLeftSearchStaffItemView::mousePressEvent(QMouseEvent *event)
 
 void PersonManagerLeftSearchStaffItemView::enterEvent(QEvent *event)
 {
-    setHovered(true);
+    update();
     QWidget::enterEvent(event);
 }
 
 void PersonManagerLeftSearchStaffItemView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    update();
     QWidget::leaveEvent(event);
-}
-
-void PersonManagerLeftSearchStaffItemView::setHovered(bool hovered)
-{
-    static const QString labels =
-        QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:transparent;}");
-    setStyleSheet((hovered ? QStringLiteral("PersonManagerLeftSearchStaffItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonManagerLeftSearchStaffItemView{background:white;}"))
-                  + labels);
 }

@@ -27,7 +27,5 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void setHovered(bool hovered);
-
     Ui::PersonManagerLeftSearchStaffItemView *ui;
 };

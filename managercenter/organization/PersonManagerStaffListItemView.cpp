@@ -4,16 +4,18 @@
 #include <QMouseEvent>
 
 PersonManagerStaffListItemView::PersonManagerStaffListItemView(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::PersonManagerStaffListItemView)
+    : QWidget(parent), ui(new Ui::PersonManagerStaffListItemView)
 {
     ui->setupUi(this);
     // Eliding labels ignore their size hint; the columns keep their widths.
-    for (QLabel *l : {ui->label_name, ui->label_phone, ui->label_city, ui->label_store, ui->label_job, ui->label_status})
+    for (QLabel *l :
+         {ui->label_name, ui->label_phone, ui->label_city, ui->label_store, ui->label_job, ui->label_status})
         l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
-    setHovered(false);
+    // Colours and the hover shade come from the page's style sheet, so a
+    // long list does not parse one style sheet per row.
+    setAttribute(Qt::WA_Hover);
 }
 
 PersonManagerStaffListItemView::~PersonManagerStaffListItemView()
@@ -61,21 +63,12 @@ void PersonManagerStaffListItemView::mousePressEvent(QMouseEvent *event)
 
 void PersonManagerStaffListItemView::enterEvent(QEvent *event)
 {
-    setHovered(true);
+    update();
     QWidget::enterEvent(event);
 }
 
 void PersonManagerStaffListItemView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    update();
     QWidget::leaveEvent(event);
-}
-
-void PersonManagerStaffListItemView::setHovered(bool hovered)
-{
-    setStyleSheet((hovered ? QStringLiteral("PersonManagerStaffListItemView{background:rgb(245,245,245);}")
-                           : QStringLiteral("PersonManagerStaffListItemView{background:white;border-bottom:1px solid "
-                                            "rgb(238,238,238);}"))
-                  + QStringLiteral("QLabel{font-family:\"微软雅黑\";font-size:13px;color:rgb(60,60,60);background:"
-                                   "transparent;}"));
 }

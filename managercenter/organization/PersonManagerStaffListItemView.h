@@ -32,7 +32,5 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void setHovered(bool hovered);
-
     Ui::PersonManagerStaffListItemView *ui;
 };

@@ -6,9 +6,7 @@
 #include <QGridLayout>
 #include <QStackedWidget>
 
-PersonManagerWidget::PersonManagerWidget(QWidget *parent, bool jointSale)
-    : QWidget(parent)
-    , m_jointSale(jointSale)
+PersonManagerWidget::PersonManagerWidget(QWidget *parent, bool jointSale) : QWidget(parent), m_jointSale(jointSale)
 {
     setObjectName(QStringLiteral("PersonManagerWidget"));
     resize(1128, 758);

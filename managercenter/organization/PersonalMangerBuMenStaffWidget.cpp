@@ -66,6 +66,10 @@ QPushButton[paging="true"]{border:1px solid rgb(221,221,221);border-radius:4px;c
 QPushButton[paging="true"]:hover{border-color:rgb(12,147,237);color:rgb(12,147,237);}
 QWidget#widget_captions{background:rgb(247,248,250);border-top:1px solid rgb(221,221,221);border-bottom:1px solid rgb(221,221,221);}
 QScrollArea{border:0;background:white;}
+PersonDepartmentListItemView,PersonManagerLeftSearchStaffItemView,PersonManagerStaffListItemView{background:white;}
+PersonDepartmentListItemView:hover,PersonManagerLeftSearchStaffItemView:hover,PersonManagerStaffListItemView:hover{background:rgb(245,245,245);}
+PersonManagerStaffListItemView{border-bottom:1px solid rgb(238,238,238);}
+PersonDepartmentListItemView QLabel,PersonManagerLeftSearchStaffItemView QLabel,PersonManagerStaffListItemView QLabel{color:rgb(60,60,60);background:transparent;}
 QScrollBar:vertical{width:4px;background:transparent;margin:0;}
 QScrollBar::handle:vertical{background:rgb(181,181,181);border-radius:2px;min-height:30px;}
 QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}
@@ -112,8 +116,7 @@ bool looksLikeXlsx(const QString &path)
 
 } // namespace
 
-PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent)
-    : QWidget(parent)
+PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent) : QWidget(parent)
 {
     buildForm();
     m_noPermission->hide();
@@ -270,7 +273,11 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     capLayout->addWidget(withHelp(QStringLiteral("职位"), 110, 102));
     capLayout->addWidget(withHelp(QStringLiteral("状态"), 80, 104));
     capLayout->addStretch();
-    rightLayout->addWidget(captions);
+    // Captions and rows read as one table.
+    auto *staffBlock = new QVBoxLayout;
+    staffBlock->setSpacing(0);
+    staffBlock->addWidget(captions);
+    rightLayout->addLayout(staffBlock);
 
     m_staffList = new QWidget(right);
     m_staffList->setObjectName(QStringLiteral("widget_staffList"));
@@ -279,7 +286,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     m_staffLayout->setSpacing(0);
     m_staffLayout->addStretch();
     m_staffList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    rightLayout->addWidget(m_staffList);
+    staffBlock->addWidget(m_staffList);
 
     auto *pageRow = new QHBoxLayout;
     pageRow->setSpacing(10);
@@ -351,7 +358,8 @@ CommonAddWidget *PersonalMangerBuMenStaffWidget::openFrame(const QString &title,
 void PersonalMangerBuMenStaffWidget::downloadCompanyStaffCount()
 {
     PageRequest::create(this, &PersonalMangerBuMenStaffWidget::dealCompanyStaffCountData)
-        ->request(Base_URL::omp_emp_accountCount(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form, true);
+        ->request(Base_URL::omp_emp_accountCount(), QVariantMap(), NetRequestObjecet::Post, NetRequestObjecet::Form,
+                  true);
 }
 
 void PersonalMangerBuMenStaffWidget::dealCompanyStaffCountData(QJsonValue value)
@@ -368,6 +376,7 @@ void PersonalMangerBuMenStaffWidget::initCompanyName()
     m_pageIndex = 1;
     m_bindings.clear();
     m_levelSerial.clear();
+    m_levelAsked.clear();
     m_rootItem = nullptr;
     m_tree->clear();
     m_leftStack->setCurrentIndex(0);
@@ -390,6 +399,7 @@ void PersonalMangerBuMenStaffWidget::downloadSonItemData(int id)
     // may delete the item before the reply arrives.
     const int serial = ++m_serial;
     m_levelSerial.insert(id, serial);
+    m_levelAsked.insert(id);
     auto *request = new NetRequestObjecet(this);
     connect(request, &NetRequestObjecet::loadFinish, request, &QObject::deleteLater);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, id, serial](QJsonValue value) {
@@ -467,14 +477,6 @@ void PersonalMangerBuMenStaffWidget::dealSonDepartmentMessage(QJsonValue value, 
             toLoad << d.deptId;
     }
     item->treeWidget()->setUpdatesEnabled(true);
-    // An open item's children learn their own sub-departments, as on an
-    // expand by the user, so their rows and expanders are right.
-    if (item->isExpanded()) {
-        for (const DepartmentDataList_Model::ListData &d : sons) {
-            if (d.hasSubDept && !toLoad.contains(d.deptId))
-                toLoad << d.deptId;
-        }
-    }
     for (int id : toLoad)
         downloadSonItemData(id);
     if (selectChild || ownId == m_selectedId)
@@ -565,6 +567,10 @@ void PersonalMangerBuMenStaffWidget::updateRightView()
     if (binding.data.deptId == -1)
         m_editButton->hide();
 
+    // A department shown before its own level was asked for (never opened)
+    // learns its sub-departments now; the reply shows them.
+    if (binding.data.hasSubDept && binding.sons.isEmpty() && !m_levelAsked.contains(binding.data.deptId))
+        downloadSonItemData(binding.data.deptId);
     if (binding.data.deptId != m_staffDeptId)
         m_pageIndex = 1;
     loadStaff(binding.data.deptId);
@@ -576,8 +582,8 @@ void PersonalMangerBuMenStaffWidget::loadStaff(int deptId)
 {
     m_staffDeptId = deptId;
     const int serial = ++m_staffSerial;
-    NetRequestObjecet *request =
-        PageRequest::create(static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
+    NetRequestObjecet *request = PageRequest::create(
+        static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
     connect(request, &NetRequestObjecet::loadSuccess, this,
             [this, deptId, serial](QJsonValue value) { dealStaffData(deptId, serial, value); });
     request->request(Base_URL::omp_emp_dept_staff(),
@@ -594,7 +600,8 @@ void PersonalMangerBuMenStaffWidget::dealStaffData(int deptId, int serial, const
     int total = 0;
     const QList<StaffDataList_Model::ItemData> rows = StaffDataList_Model::listFromJson(value, &total);
     m_pageCount = total / m_pageSize + (total % m_pageSize ? 1 : 0);
-    m_pageLabel->setText(QStringLiteral("当前第%1页，共%2页 部门员工总数：%3人").arg(m_pageIndex).arg(m_pageCount).arg(total));
+    m_pageLabel->setText(
+        QStringLiteral("当前第%1页，共%2页 部门员工总数：%3人").arg(m_pageIndex).arg(m_pageCount).arg(total));
     for (PersonManagerStaffListItemView *row : qAsConst(m_staffRows))
         row->deleteLater();
     m_staffRows.clear();
@@ -648,8 +655,9 @@ void PersonalMangerBuMenStaffWidget::download_searchData()
     }
     // Typed text is percent-encoded here: a bare "+" would reach the
     // server as a space, "&" and "=" would split the query.
-    const QString url = QStringLiteral("%1?appid=1&key=%2")
-                            .arg(Base_URL::omp_emp_dept_staff_search(), QString::fromLatin1(QUrl::toPercentEncoding(key)));
+    const QString url =
+        QStringLiteral("%1?appid=1&key=%2")
+            .arg(Base_URL::omp_emp_dept_staff_search(), QString::fromLatin1(QUrl::toPercentEncoding(key)));
     auto *request = PageRequest::create(this);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, key](QJsonValue value) {
         if (key != m_searchKey)
@@ -712,7 +720,8 @@ void PersonalMangerBuMenStaffWidget::searchHitClicked(const QVariantMap &hit)
     }
     UserMessage_DataSqlTable user(nullptr);
     if (user.isManager() || user.mayManageAnyDepartment(intsOf(hit.value(QStringLiteral("suozai_bumens")))))
-        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0), hit.value(QStringLiteral("name")).toString());
+        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0),
+                         hit.value(QStringLiteral("name")).toString());
     else
         AlertWidget::warn(QStringLiteral("您没有管理该部门员工的权限，不能继续查看!"));
 }
@@ -838,18 +847,29 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
         AlertWidget::warn(QStringLiteral("没有可供导出的数据！"));
         return;
     }
-    static const QStringList titles{QStringLiteral("员工UserID"), QStringLiteral("姓名"),   QStringLiteral("手机号"),
-                                    QStringLiteral("证件号码"),   QStringLiteral("性别"),   QStringLiteral("出生日期"),
-                                    QStringLiteral("主部门"),     QStringLiteral("其他部门"), QStringLiteral("职位"),
-                                    QStringLiteral("级别"),       QStringLiteral("工号"),   QStringLiteral("城市"),
-                                    QStringLiteral("邮箱"),       QStringLiteral("入职时间"), QStringLiteral("司龄"),
-                                    QStringLiteral("推荐人"),     QStringLiteral("激活状态")};
-    static const QStringList keys{QStringLiteral("userID"),      QStringLiteral("name"),         QStringLiteral("phone"),
-                                  QStringLiteral("certNo"),      QStringLiteral("sex"),          QStringLiteral("birthTime"),
-                                  QStringLiteral("mainDepartment"), QStringLiteral("otherDepartment"), QStringLiteral("position"),
-                                  QStringLiteral("level"),       QStringLiteral("jobNumber"),    QStringLiteral("city"),
-                                  QStringLiteral("email"),       QStringLiteral("entryDate"),    QStringLiteral("siLing"),
-                                  QStringLiteral("recommender"), QStringLiteral("activeState")};
+    static const QStringList titles{
+        QStringLiteral("员工UserID"), QStringLiteral("姓名"),     QStringLiteral("手机号"), QStringLiteral("证件号码"),
+        QStringLiteral("性别"),       QStringLiteral("出生日期"), QStringLiteral("主部门"), QStringLiteral("其他部门"),
+        QStringLiteral("职位"),       QStringLiteral("级别"),     QStringLiteral("工号"),   QStringLiteral("城市"),
+        QStringLiteral("邮箱"),       QStringLiteral("入职时间"), QStringLiteral("司龄"),   QStringLiteral("推荐人"),
+        QStringLiteral("激活状态")};
+    static const QStringList keys{QStringLiteral("userID"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("phone"),
+                                  QStringLiteral("certNo"),
+                                  QStringLiteral("sex"),
+                                  QStringLiteral("birthTime"),
+                                  QStringLiteral("mainDepartment"),
+                                  QStringLiteral("otherDepartment"),
+                                  QStringLiteral("position"),
+                                  QStringLiteral("level"),
+                                  QStringLiteral("jobNumber"),
+                                  QStringLiteral("city"),
+                                  QStringLiteral("email"),
+                                  QStringLiteral("entryDate"),
+                                  QStringLiteral("siLing"),
+                                  QStringLiteral("recommender"),
+                                  QStringLiteral("activeState")};
     QStringList columns;
     for (int c = 0; c < keys.size(); ++c)
         columns << QStringLiteral("colunm_%1").arg(c);
@@ -871,8 +891,7 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
 
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     const QString folder = desktops.isEmpty() ? QStringLiteral("C:/") : desktops.first();
-    const QString fileName =
-        chooseExportFile(folder + QStringLiteral("/通讯录(%1).xlsx").arg(m_title->fullText()));
+    const QString fileName = chooseExportFile(folder + QStringLiteral("/通讯录(%1).xlsx").arg(m_title->fullText()));
     if (fileName.isEmpty())
         return;
 
@@ -889,6 +908,7 @@ void PersonalMangerBuMenStaffWidget::dealImportData(QJsonValue value)
     const QString partial = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     save(partial, rows, QVariantMap());
+
     bool ok = looksLikeXlsx(partial);
     if (ok) {
         if (QFile::exists(fileName))

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -143,6 +144,7 @@ private:
     // Only the newest reply of each department level, of the staff list and
     // of the search is used; older ones are dropped.
     QHash<int, int> m_levelSerial;
+    QSet<int> m_levelAsked;
     int m_serial = 0;
     int m_staffSerial = 0;
     QString m_searchKey;

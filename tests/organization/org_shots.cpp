@@ -21,7 +21,10 @@
 #include <QWebFrame>
 #include <cstdio>
 
-static void wait(int ms) { DemoSession::wait(ms); }
+static void wait(int ms)
+{
+    DemoSession::wait(ms);
+}
 
 static CommonAddWidget *openFrame()
 {

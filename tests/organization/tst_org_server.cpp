@@ -125,8 +125,9 @@ private slots:
         QVERIFY2(added.ok, qPrintable(added.message));
         QCOMPARE(deptIn(subDepts(103).data, 104).value("memberCount").toInt(), before + 1);
         // The list holds the new member (not joined yet), the chooser finds it.
-        const Answer list = call("omp/emp/dept_staff", QVariantMap{{"deptId", "104"}, {"pageindex", 1}, {"pagesize", 100}},
-                                 NetRequestObjecet::Get, NetRequestObjecet::Form);
+        const Answer list =
+            call("omp/emp/dept_staff", QVariantMap{{"deptId", "104"}, {"pageindex", 1}, {"pagesize", 100}},
+                 NetRequestObjecet::Get, NetRequestObjecet::Form);
         bool found = false;
         for (const QJsonValue &v : list.data.toObject().value("data").toArray()) {
             if (v.toObject().value("name").toString() == QStringLiteral("测试员工")) {
@@ -135,13 +136,14 @@ private slots:
             }
         }
         QVERIFY(found);
-        const Answer hits = call("omp/emp/dept_staff_search?appid=1&key=" + QString::fromLatin1(QUrl::toPercentEncoding("测试员工")),
-                                 QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form);
+        const Answer hits =
+            call("omp/emp/dept_staff_search?appid=1&key=" + QString::fromLatin1(QUrl::toPercentEncoding("测试员工")),
+                 QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form);
         QCOMPARE(hits.data.toArray().size(), 1);
         QCOMPARE(hits.data.toArray().first().toObject().value("suozai_bumens").toArray(), (QJsonArray{104, 105}));
         // The same phone twice is refused.
-        const Answer again = post("workcenter/addstaff",
-                                  "name=别人&phone=13712340001&storeid=104&jobs=4&cityid=510100&deptIds=104");
+        const Answer again =
+            post("workcenter/addstaff", "name=别人&phone=13712340001&storeid=104&jobs=4&cityid=510100&deptIds=104");
         QVERIFY(!again.ok);
     }
 
@@ -157,8 +159,9 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(int, hits);
-        const Answer a = call("omp/emp/dept_staff_search?appid=1&key=" + QString::fromLatin1(QUrl::toPercentEncoding(key)),
-                              QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form);
+        const Answer a =
+            call("omp/emp/dept_staff_search?appid=1&key=" + QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                 QVariant(), NetRequestObjecet::Get, NetRequestObjecet::Form);
         QVERIFY(a.ok);
         int depts = 0;
         for (const QJsonValue &v : a.data.toArray())
@@ -171,18 +174,19 @@ private slots:
 
     void editMovesAndKeepsUnsentKeys()
     {
-        const Answer made = call("omp/dept/Add", QVariantMap{{"superId", 103}, {"name", "移动部门"}, {"longitude", "104.1"},
-                                                           {"latitude", "30.6"}},
-                                 NetRequestObjecet::Post, NetRequestObjecet::Json);
+        const Answer made =
+            call("omp/dept/Add",
+                 QVariantMap{{"superId", 103}, {"name", "移动部门"}, {"longitude", "104.1"}, {"latitude", "30.6"}},
+                 NetRequestObjecet::Post, NetRequestObjecet::Json);
         QVERIFY2(made.ok, qPrintable(made.message));
         const int id = made.data.toObject().value("deptId").toInt();
-        const Answer child = call("omp/dept/Add", QVariantMap{{"superId", id}, {"name", "下级"}}, NetRequestObjecet::Post,
-                                  NetRequestObjecet::Json);
+        const Answer child = call("omp/dept/Add", QVariantMap{{"superId", id}, {"name", "下级"}},
+                                  NetRequestObjecet::Post, NetRequestObjecet::Json);
         const int childId = child.data.toObject().value("deptId").toInt();
         // Under itself or under its own child: refused.
         for (int parent : {id, childId}) {
-            const Answer bad = call("omp/dept/edit", QVariantMap{{"id", id}, {"superId", parent}}, NetRequestObjecet::Post,
-                                    NetRequestObjecet::Json);
+            const Answer bad = call("omp/dept/edit", QVariantMap{{"id", id}, {"superId", parent}},
+                                    NetRequestObjecet::Post, NetRequestObjecet::Json);
             QVERIFY(!bad.ok);
         }
         // Only the name is sent: the position stays, the parent stays.
@@ -194,7 +198,8 @@ private slots:
         QCOMPARE(d.value("longitude").toString(), QStringLiteral("104.100000"));
         QVERIFY(d.value("hasSubDept").toBool());
         // A move moves it.
-        QVERIFY(call("omp/dept/edit", QVariantMap{{"id", id}, {"superId", -1}}, NetRequestObjecet::Post, NetRequestObjecet::Json)
+        QVERIFY(call("omp/dept/edit", QVariantMap{{"id", id}, {"superId", -1}}, NetRequestObjecet::Post,
+                     NetRequestObjecet::Json)
                     .ok);
         QVERIFY(deptIn(subDepts(103).data, id).isEmpty());
         QCOMPARE(deptIn(subDepts(-1).data, id).value("name").toString(), QStringLiteral("改名部门"));
@@ -204,12 +209,12 @@ private slots:
     {
         // Staff member 2 is a sales agent: no right to manage the organization.
         QVERIFY(DemoSession::login(m_server.baseUrl(), "13900000002"));
-        const Answer add = call("omp/dept/Add", QVariantMap{{"superId", -1}, {"name", "越权部门"}}, NetRequestObjecet::Post,
-                                NetRequestObjecet::Json);
+        const Answer add = call("omp/dept/Add", QVariantMap{{"superId", -1}, {"name", "越权部门"}},
+                                NetRequestObjecet::Post, NetRequestObjecet::Json);
         QVERIFY(!add.ok);
         QCOMPARE(add.code, 405);
-        const Answer staff = post("workcenter/addstaff",
-                                  "name=越权&phone=13712340009&storeid=104&jobs=4&cityid=510100&deptIds=104");
+        const Answer staff =
+            post("workcenter/addstaff", "name=越权&phone=13712340009&storeid=104&jobs=4&cityid=510100&deptIds=104");
         QVERIFY(!staff.ok);
         const Answer edit = call("omp/dept/edit", QVariantMap{{"id", 104}, {"name", "x"}}, NetRequestObjecet::Post,
                                  NetRequestObjecet::Json);
@@ -260,7 +265,8 @@ private slots:
         QSignalSpy finished(&web, &QWebView::loadFinished);
         web.setHtml("<html><body>x</body></html>", QUrl("http://elsewhere.example/"));
         QTRY_VERIFY(finished.count() >= 1);
-        QCOMPARE(web.page()->mainFrame()->evaluateJavaScript("typeof window.bridge").toString(), QStringLiteral("undefined"));
+        QCOMPARE(web.page()->mainFrame()->evaluateJavaScript("typeof window.bridge").toString(),
+                 QStringLiteral("undefined"));
         QVERIFY(MyWeb::isAppServerOrigin(QUrl(Base_URL::map_addmark_html())));
         QVERIFY(!MyWeb::isAppServerOrigin(QUrl("https://127.0.0.1:1/map/addmark.html")));
     }

@@ -5,13 +5,13 @@
 #include "HostSettings.h"
 #include "MyWeb.h"
 #include "OmitLabel.h"
-#include "PersonOrDepartmentChooseBase.h"
 #include "OrgTestUtil.h"
 #include "PersonDepartmentListItemView.h"
 #include "PersonManagerAddDepartmentWidget.h"
 #include "PersonManagerAddStaffWidget.h"
 #include "PersonManagerLeftSearchStaffItemView.h"
 #include "PersonManagerStaffListItemView.h"
+#include "PersonOrDepartmentChooseBase.h"
 #include "PersonalMangerBuMenStaffWidget.h"
 #include "SiblingLibrary.h"
 
@@ -33,16 +33,26 @@ namespace {
 
 QJsonObject dept(int id, const QString &name, int members, bool subs, int superId = -1)
 {
-    return QJsonObject{{"memberCount", members}, {"name", name},   {"superId", superId},
-                       {"companyid", 1001},      {"deptId", id},   {"hasSubDept", subs}};
+    return QJsonObject{{"memberCount", members}, {"name", name}, {"superId", superId},
+                       {"companyid", 1001},      {"deptId", id}, {"hasSubDept", subs}};
 }
 
 QJsonObject staff(int i, const QJsonObject &over = QJsonObject())
 {
-    QJsonObject o{{"companyid", 1001}, {"staffid", i},          {"userid", 500000 + i}, {"cityname", "成都"},
-                  {"name", QStringLiteral("员工%1").arg(i)},    {"phone", "13900000000"}, {"storeid", 11},
-                  {"storename", "成都事业部"}, {"job", "置业顾问"}, {"pcstatus", true},   {"mobilestatus", true},
-                  {"statusname", "已加入"},     {"isboss", false},  {"apply", false}};
+    QJsonObject o{{"companyid", 1001},
+                  {"staffid", i},
+                  {"userid", 500000 + i},
+                  {"cityname", "成都"},
+                  {"name", QStringLiteral("员工%1").arg(i)},
+                  {"phone", "13900000000"},
+                  {"storeid", 11},
+                  {"storename", "成都事业部"},
+                  {"job", "置业顾问"},
+                  {"pcstatus", true},
+                  {"mobilestatus", true},
+                  {"statusname", "已加入"},
+                  {"isboss", false},
+                  {"apply", false}};
     for (auto it = over.begin(); it != over.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -310,20 +320,25 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("ampersand and equals") << "a&b=c" << "a%26b%3Dc";
-        QTest::newRow("percent") << "%" << "%25";
-        QTest::newRow("plus") << "a+b" << "a%2Bb";
-        QTest::newRow("blank inside") << "张 三" << "%E5%BC%A0%E4%B8%89";
+        QTest::newRow("ampersand and equals") << "a&b=c"
+                                              << "a%26b%3Dc";
+        QTest::newRow("percent") << "%"
+                                 << "%25";
+        QTest::newRow("plus") << "a+b"
+                              << "a%2Bb";
+        QTest::newRow("blank inside") << "张 三"
+                                      << "%E5%BC%A0%E4%B8%89";
     }
     void searchTextIsPercentEncoded()
     {
         QFETCH(QString, typed);
         QFETCH(QString, sent);
-        m_server->on("omp/emp/dept_staff_search",
-                     FakeServer::envelope(QJsonArray{QJsonObject{{"id", 7}, {"userid", 500007}, {"name", "张三"}, {"type", 0},
-                                                                 {"suozai_bumens", QJsonArray{11}}},
-                                                     QJsonObject{{"id", 21}, {"name", "锦江大区"}, {"type", 1},
-                                                                 {"super_ids", QJsonArray{11}}}}));
+        m_server->on(
+            "omp/emp/dept_staff_search",
+            FakeServer::envelope(QJsonArray{
+                QJsonObject{
+                    {"id", 7}, {"userid", 500007}, {"name", "张三"}, {"type", 0}, {"suozai_bumens", QJsonArray{11}}},
+                QJsonObject{{"id", 21}, {"name", "锦江大区"}, {"type", 1}, {"super_ids", QJsonArray{11}}}}));
         std::unique_ptr<TestPage> page(openPage());
         auto *box = page->findChild<QLineEdit *>("lineEdit_search");
         box->setText(typed);
@@ -344,8 +359,8 @@ private slots:
     void departmentHitOpensItsBranch()
     {
         m_server->on("omp/emp/dept_staff_search",
-                     FakeServer::envelope(QJsonArray{QJsonObject{{"id", 21}, {"name", "锦江大区"}, {"type", 1},
-                                                                 {"super_ids", QJsonArray{11}}}}));
+                     FakeServer::envelope(QJsonArray{
+                         QJsonObject{{"id", 21}, {"name", "锦江大区"}, {"type", 1}, {"super_ids", QJsonArray{11}}}}));
         std::unique_ptr<TestPage> page(openPage());
         page->findChild<QLineEdit *>("lineEdit_search")->setText("锦江");
         QMetaObject::invokeMethod(page.get(), "download_searchData");
@@ -359,11 +374,12 @@ private slots:
     void staffRows()
     {
         m_totals[12] = 3;
-        m_server->on("omp/emp/dept_staff", FakeServer::envelope(QJsonObject{
-                                               {"total", 3},
-                                               {"data", QJsonArray{staff(1, {{"isboss", true}}),
-                                                                   staff(2, {{"apply", true}, {"statusname", "待审核"}}),
-                                                                   staff(3, {{"statusname", "未加入"}, {"name", "<b>x</b>"}})}}}));
+        m_server->on(
+            "omp/emp/dept_staff",
+            FakeServer::envelope(QJsonObject{
+                {"total", 3},
+                {"data", QJsonArray{staff(1, {{"isboss", true}}), staff(2, {{"apply", true}, {"statusname", "待审核"}}),
+                                    staff(3, {{"statusname", "未加入"}, {"name", "<b>x</b>"}})}}}));
         std::unique_ptr<TestPage> page(openPage());
         QSignalSpy detail(page.get(), &PersonalMangerBuMenStaffWidget::staffDetail);
         select(page.get(), 12);
@@ -376,7 +392,8 @@ private slots:
         QCOMPARE(page->staffRows().at(2)->texts().at(0), QStringLiteral("<b>x</b>"));
         // Each text in its own column, left to right.
         int lastX = -1;
-        for (const char *name : {"label_name", "label_phone", "label_city", "label_store", "label_job", "label_status"}) {
+        for (const char *name :
+             {"label_name", "label_phone", "label_city", "label_store", "label_job", "label_status"}) {
             auto *l = page->staffRows().at(0)->findChild<QLabel *>(name);
             QVERIFY2(l->x() > lastX, name);
             lastX = l->x();
@@ -416,14 +433,22 @@ private slots:
         QTest::addColumn<bool>("withCities");
         QTest::addColumn<bool>("withDept");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank name") << "  " << "13912345678" << true << true << true << "请填写添加员工姓名！";
-        QTest::newRow("minus sign") << "王五" << "-1234567890" << true << true << true << "请填写添加正确位数的员工手机号码！";
-        QTest::newRow("12 digits") << "王五" << "139123456789" << true << true << true << "请填写添加正确位数的员工手机号码！";
-        QTest::newRow("13 digits") << "王五" << "1391234567890" << true << true << true << "请填写添加正确位数的员工手机号码！";
-        QTest::newRow("10 digits") << "王五" << "1391234567" << true << true << true << "请填写添加正确位数的员工手机号码！";
-        QTest::newRow("no job") << "王五" << "13912345678" << false << true << true << "请选择职位";
-        QTest::newRow("no city") << "王五" << "13912345678" << true << false << true << "请选择城市";
-        QTest::newRow("no department") << "王五" << "13912345678" << true << true << false << "请选择所属部门";
+        QTest::newRow("blank name") << "  "
+                                    << "13912345678" << true << true << true << "请填写添加员工姓名！";
+        QTest::newRow("minus sign") << "王五"
+                                    << "-1234567890" << true << true << true << "请填写添加正确位数的员工手机号码！";
+        QTest::newRow("12 digits") << "王五"
+                                   << "139123456789" << true << true << true << "请填写添加正确位数的员工手机号码！";
+        QTest::newRow("13 digits") << "王五"
+                                   << "1391234567890" << true << true << true << "请填写添加正确位数的员工手机号码！";
+        QTest::newRow("10 digits") << "王五"
+                                   << "1391234567" << true << true << true << "请填写添加正确位数的员工手机号码！";
+        QTest::newRow("no job") << "王五"
+                                << "13912345678" << false << true << true << "请选择职位";
+        QTest::newRow("no city") << "王五"
+                                 << "13912345678" << true << false << true << "请选择城市";
+        QTest::newRow("no department") << "王五"
+                                       << "13912345678" << true << true << false << "请选择所属部门";
     }
     void addStaffValidation()
     {
@@ -433,8 +458,12 @@ private slots:
         QFETCH(bool, withCities);
         QFETCH(bool, withDept);
         QFETCH(QString, message);
-        m_server->on("workcenter/jobposts", FakeServer::envelope(withJobs ? QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}} : QJsonArray()));
-        m_server->on("mcitys/getcityposts", FakeServer::envelope(withCities ? QJsonArray{QJsonObject{{"id", 510100}, {"name", "成都"}}} : QJsonArray()));
+        m_server->on(
+            "workcenter/jobposts",
+            FakeServer::envelope(withJobs ? QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}} : QJsonArray()));
+        m_server->on("mcitys/getcityposts",
+                     FakeServer::envelope(withCities ? QJsonArray{QJsonObject{{"id", 510100}, {"name", "成都"}}}
+                                                     : QJsonArray()));
         PersonManagerAddStaffWidget form;
         QTRY_COMPARE(m_server->count("workcenter/jobposts"), 1);
         QTRY_COMPARE(m_server->count("mcitys/getcityposts"), 1);
@@ -451,8 +480,10 @@ private slots:
 
     void addStaffSendsForm()
     {
-        m_server->on("workcenter/jobposts", FakeServer::envelope(QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}}));
-        m_server->on("mcitys/getcityposts", FakeServer::envelope(QJsonArray{QJsonObject{{"id", 510100}, {"name", "成都"}}}));
+        m_server->on("workcenter/jobposts",
+                     FakeServer::envelope(QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}}));
+        m_server->on("mcitys/getcityposts",
+                     FakeServer::envelope(QJsonArray{QJsonObject{{"id", 510100}, {"name", "成都"}}}));
         m_server->on("workcenter/addstaff", FakeServer::envelope(QJsonValue(), 200, ""));
         PersonManagerAddStaffWidget form;
         QSignalSpy added(&form, &PersonManagerAddStaffWidget::addsuccess);
@@ -463,12 +494,13 @@ private slots:
         // Three departments, then two: the main box offers only the two.
         QMetaObject::invokeMethod(&form, "openChooseBumen", Q_ARG(QStringList, QStringList()));
         QVERIFY(form.chooser());
-        emit form.chooser()->backChoose({{{"dept_id", 11}, {"dept_name", "A"}}, {{"dept_id", 12}, {"dept_name", "B"}},
+        emit form.chooser()->backChoose({{{"dept_id", 11}, {"dept_name", "A"}},
+                                         {{"dept_id", 12}, {"dept_name", "B"}},
                                          {{"dept_id", 21}, {"dept_name", "C"}}},
                                         QString());
         QMetaObject::invokeMethod(&form, "openChooseBumen", Q_ARG(QStringList, QStringList()));
-        emit form.chooser()->backChoose({{{"dept_id", 21}, {"dept_name", "C"}}, {{"dept_id", 12}, {"dept_name", "B&B"}}},
-                                        QString());
+        emit form.chooser()->backChoose(
+            {{{"dept_id", 21}, {"dept_name", "C"}}, {{"dept_id", 12}, {"dept_name", "B&B"}}}, QString());
         auto *mainBox = form.findChild<QComboBox *>("comboBox_main_bumen");
         QCOMPARE(mainBox->count(), 2);
         QVERIFY(!mainRow->isHidden());
@@ -488,8 +520,12 @@ private slots:
 
     void nonManagerJobsFiltered()
     {
-        m_session.begin(false, QStringLiteral(R"([{"id":1,"title":"管理中心","content":[{"id":1,"selected":true,"range":4,"bumens":"[]","sons":""}]}])"));
-        m_server->on("workcenter/jobposts", FakeServer::envelope(QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}}));
+        m_session.begin(
+            false,
+            QStringLiteral(
+                R"([{"id":1,"title":"管理中心","content":[{"id":1,"selected":true,"range":4,"bumens":"[]","sons":""}]}])"));
+        m_server->on("workcenter/jobposts",
+                     FakeServer::envelope(QJsonArray{QJsonObject{{"id", 4}, {"name", "置业顾问"}}}));
         PersonManagerAddStaffWidget form;
         QVERIFY(m_probe->waitForAlerts(1));
         QCOMPARE(m_probe->alertTexts().last(),
@@ -508,8 +544,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank name") << 0 << 11 << "   " << QString() << "请填写部门名称！";
         QTest::newRow("no parent") << 0 << 0 << "新部门" << QString() << "请选择上级部门！";
-        QTest::newRow("under the company") << 0 << -1 << " 新 部门 " << "omp/dept/Add" << QString();
-        QTest::newRow("edit") << 21 << 11 << "改名" << "omp/dept/edit" << QString();
+        QTest::newRow("under the company") << 0 << -1 << " 新 部门 "
+                                           << "omp/dept/Add" << QString();
+        QTest::newRow("edit") << 21 << 11 << "改名"
+                              << "omp/dept/edit" << QString();
     }
     void addDepartmentSubmit()
     {
@@ -542,8 +580,9 @@ private slots:
     void parentChooserExcludesDescendants()
     {
         m_server->on("omp/dept/lwpSub",
-                     FakeServer::envelope(QJsonObject{{"dept", QJsonArray{QJsonObject{{"deptId", 21}}, QJsonObject{{"deptId", 31}}}},
-                                                      {"user", QJsonArray()}}));
+                     FakeServer::envelope(
+                         QJsonObject{{"dept", QJsonArray{QJsonObject{{"deptId", 21}}, QJsonObject{{"deptId", 31}}}},
+                                     {"user", QJsonArray()}}));
         PersonManagerAddDepartmentWidget form;
         form.setParentDept(-1, "安居示范");
         form.setEditDept(11, "成都事业部", QString(), QString());
@@ -579,11 +618,16 @@ private slots:
 
     void exportWritesWorkbook()
     {
-        const QJsonArray reply{
-            QJsonObject{{"userID", "500002"}, {"name", "王芳"}, {"phone", "13900000002"}, {"sex", "女"},
-                        {"mainDepartment", "锦江1号店"}, {"otherDepartment", "高新1号店"}, {"position", "置业顾问"},
-                        {"entryDate", "2024-03-01"}, {"activeState", "已激活"}},
-            QJsonObject{{"userID", 500003}, {"name", "<b>&amp;</b>"}, {"recommender", "陈总"}}};
+        const QJsonArray reply{QJsonObject{{"userID", "500002"},
+                                           {"name", "王芳"},
+                                           {"phone", "13900000002"},
+                                           {"sex", "女"},
+                                           {"mainDepartment", "锦江1号店"},
+                                           {"otherDepartment", "高新1号店"},
+                                           {"position", "置业顾问"},
+                                           {"entryDate", "2024-03-01"},
+                                           {"activeState", "已激活"}},
+                               QJsonObject{{"userID", 500003}, {"name", "<b>&amp;</b>"}, {"recommender", "陈总"}}};
         m_server->on("omp/dept/DepartmentExport", FakeServer::envelope(reply));
         SiblingLibrary::setApplicationDir(qEnvironmentVariable("KV_BIN_DIR"));
         QTemporaryDir dir;
@@ -601,9 +645,10 @@ private slots:
         QCOMPARE(rows.at(0).size(), 17);
         QCOMPARE(rows.at(0).first(), QStringLiteral("员工UserID"));
         QCOMPARE(rows.at(0).last(), QStringLiteral("激活状态"));
-        const QStringList keys{"userID", "name", "phone", "certNo", "sex", "birthTime", "mainDepartment", "otherDepartment",
-                               "position", "level", "jobNumber", "city", "email", "entryDate", "siLing", "recommender",
-                               "activeState"};
+        const QStringList keys{"userID",      "name",           "phone",           "certNo",    "sex",
+                               "birthTime",   "mainDepartment", "otherDepartment", "position",  "level",
+                               "jobNumber",   "city",           "email",           "entryDate", "siLing",
+                               "recommender", "activeState"};
         for (int r = 0; r < reply.size(); ++r) {
             for (int c = 0; c < keys.size(); ++c) {
                 const QJsonValue v = reply.at(r).toObject().value(keys.at(c));
@@ -634,7 +679,8 @@ private slots:
         QVERIFY(m_probe->waitForAlerts(2));
         QVERIFY(m_probe->alertTexts().last().startsWith(QStringLiteral("导出Excel表失败")));
         QVERIFY(QFileInfo(page->answer).isDir());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"taken.xlsx"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"taken.xlsx"});
         QVERIFY(m_probe->noticeTexts().isEmpty());
         // No data: a warning, no file asked for.
         m_server->on("omp/dept/DepartmentExport", FakeServer::envelope(QJsonArray()));
@@ -652,12 +698,18 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("plain") << "http://h/f?downloadName=a.xlsx" << "a.xlsx" << false;
-        QTest::newRow("none") << "http://h/f?x=1" << "" << false;
-        QTest::newRow("parent") << "http://h/f?downloadName=../x" << "" << true;
-        QTest::newRow("absolute") << "http://h/f?downloadName=/etc/x" << "" << true;
-        QTest::newRow("drive") << "http://h/f?downloadName=C:%5Cx" << "" << true;
-        QTest::newRow("encoded slash") << "http://h/f?downloadName=a%2Fb" << "" << true;
+        QTest::newRow("plain") << "http://h/f?downloadName=a.xlsx"
+                               << "a.xlsx" << false;
+        QTest::newRow("none") << "http://h/f?x=1"
+                              << "" << false;
+        QTest::newRow("parent") << "http://h/f?downloadName=../x"
+                                << "" << true;
+        QTest::newRow("absolute") << "http://h/f?downloadName=/etc/x"
+                                  << "" << true;
+        QTest::newRow("drive") << "http://h/f?downloadName=C:%5Cx"
+                               << "" << true;
+        QTest::newRow("encoded slash") << "http://h/f?downloadName=a%2Fb"
+                                       << "" << true;
     }
     void downloadNames()
     {
