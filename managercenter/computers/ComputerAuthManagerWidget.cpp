@@ -292,7 +292,7 @@ void ComputerAuthManagerWidget::download_AuthComputerList(int id)
                 return;
             dealComputerListData(id, value);
         },
-        PageRequest::light(ui->customListWidget))
+        PageRequest::light(this))
         ->request(Base_URL::omp_base_pcauthposts(), params, NetRequestObjecet::Get);
     updatePageLine();
 }
