@@ -32,10 +32,13 @@ static void routes(ServerContext &ctx)
                 {QStringLiteral("companyid"), r.value(QStringLiteral("company_id")).toInt()},
                 {QStringLiteral("deptId"), r.value(QStringLiteral("id")).toInt()},
                 {QStringLiteral("hasSubDept"), r.value(QStringLiteral("subs")).toInt() > 0},
-                {QStringLiteral("longitude"),
-                 r.value(QStringLiteral("lng")).isNull() ? QString() : r.value(QStringLiteral("lng")).toString()},
+                {QStringLiteral("longitude"), r.value(QStringLiteral("lng")).isNull()
+                                                  ? QString()
+                                                  : QString::number(r.value(QStringLiteral("lng")).toDouble(), 'f', 6)},
                 {QStringLiteral("latitude"),
-                 r.value(QStringLiteral("lat")).isNull() ? QString() : r.value(QStringLiteral("lat")).toString()}});
+                 r.value(QStringLiteral("lat")).isNull()
+                     ? QString()
+                     : QString::number(r.value(QStringLiteral("lat")).toDouble(), 'f', 6)}});
         }
         api::ok(res, out);
     });

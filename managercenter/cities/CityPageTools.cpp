@@ -2,9 +2,11 @@
 
 #include "CheckedNumber.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTextDocument>
 
@@ -39,8 +41,13 @@ QString alertText(const QString &plain)
 
 void styleSearchBox(QLineEdit *edit)
 {
+    QPalette palette = edit->palette();
+    // A style sheet colour would paint the placeholder as dark as the text.
+    palette.setColor(QPalette::Text, QColor(60, 60, 60));
+    palette.setColor(QPalette::PlaceholderText, QColor(170, 170, 170));
+    edit->setPalette(palette);
     edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid rgb(221,221,221);border-radius:4px;padding-left:8px;"
-                                       "font:13px \"微软雅黑\";color:rgb(60,60,60);background:white;}"
+                                       "font:13px \"微软雅黑\";background:white;}"
                                        "QLineEdit:focus{border:1px solid rgb(12,147,237);}"));
 }
 

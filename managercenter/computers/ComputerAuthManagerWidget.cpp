@@ -57,7 +57,7 @@ ComputerAuthManagerWidget::ComputerAuthManagerWidget(QWidget *parent)
         "#label_title{color:rgb(60,60,60);font:bold 15px \"微软雅黑\";}"
         "#label_switch,#label_page{color:rgb(80,80,80);font:13px \"微软雅黑\";}"
         "#lineEdit_staff_name{border:1px solid rgb(221,221,221);border-radius:4px;padding-left:8px;"
-        "font:13px \"微软雅黑\";color:rgb(60,60,60);}"
+        "font:13px \"微软雅黑\";}"
         "#lineEdit_staff_name:focus{border:1px solid rgb(12,147,237);}"
         "#widget_head{background:rgb(244,246,248);}"
         "#widget_head QLabel{color:rgb(80,80,80);font:bold 14px \"微软雅黑\";}"
@@ -78,6 +78,11 @@ ComputerAuthManagerWidget::ComputerAuthManagerWidget(QWidget *parent)
     treePalette.setColor(QPalette::HighlightedText, QColor(12, 147, 237));
     ui->treeWidget->setPalette(treePalette);
     ui->label_title->setTextFormat(Qt::PlainText);
+    QPalette searchPalette = ui->lineEdit_staff_name->palette();
+    // A style sheet colour would paint the placeholder as dark as the text.
+    searchPalette.setColor(QPalette::Text, QColor(60, 60, 60));
+    searchPalette.setColor(QPalette::PlaceholderText, QColor(170, 170, 170));
+    ui->lineEdit_staff_name->setPalette(searchPalette);
 
     auto *strip = new ManagerCenterTopOperateView(ui->widget_top);
     ui->topLayout->addWidget(strip);
@@ -292,7 +297,7 @@ void ComputerAuthManagerWidget::download_AuthComputerList(int id)
                 return;
             dealComputerListData(id, value);
         },
-        PageRequest::light(ui->customListWidget))
+        PageRequest::light(this))
         ->request(Base_URL::omp_base_pcauthposts(), params, NetRequestObjecet::Get);
     updatePageLine();
 }
