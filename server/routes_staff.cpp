@@ -203,10 +203,16 @@ QVariantMap staffByUser(Db &db, qint64 company, qint64 yonghuId)
 
 // Loads the staff member a request names and checks the caller may manage
 // them; replies and returns an empty map otherwise.
-QVariantMap targetStaff(ServerContext &ctx, const Session &s, const QVariantMap &row, httplib::Response &res)
+QVariantMap targetStaff(ServerContext &ctx, const Session &s, const QVariantMap &row, httplib::Response &res,
+                        bool change = true)
 {
     if (row.isEmpty()) {
         api::fail(res, 404, QStringLiteral("该员工不存在！"));
+        return {};
+    }
+    // The company's administrators are changed by administrators only.
+    if (change && row.value(QStringLiteral("is_manager")).toInt() == 1 && !s.isManager) {
+        api::fail(res, 405, QStringLiteral("您没有管理该员工的权限！"));
         return {};
     }
     QList<int> depts = ownDepts(*ctx.db, row.value(QStringLiteral("id")).toLongLong());
@@ -483,7 +489,7 @@ void routes(ServerContext &ctx)
             return;
         const QVariantMap p = api::params(req);
         const QVariantMap row =
-            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res, false);
         if (!row.isEmpty())
             api::ok(res, detailOf(*ctx.db, row));
     });

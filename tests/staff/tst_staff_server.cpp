@@ -248,6 +248,15 @@ private slots:
         QVERIFY(!a.ok);
         restore(manager);
         QCOMPARE(detail(80).value("statusname").toString(), QStringLiteral("已加入"));
+
+        // A store manager (job 3) holds the right, yet not over the
+        // company's administrator.
+        const QString storeManager = detail(9).value("phone").toString();
+        QVERIFY(DemoSession::login(m_base, storeManager));
+        a = call("workcenter/resetpassword", QVariantMap{{"staffid", 1}});
+        QVERIFY(!a.ok);
+        QCOMPARE(a.message, QStringLiteral("您没有管理该员工的权限！"));
+        restore(manager);
     }
 };
 
