@@ -463,6 +463,20 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
             info.insert(QStringLiteral("limitswitch"), id % 2 == 0);
         db.exec(QStringLiteral("UPDATE departments SET info = ? WHERE id = ?"), {compact(info), id});
     }
+    // Staff numbers, levels and a few mailboxes for the detail page.
+    const QStringList levels = QString::fromUtf8("初级 中级 高级 资深").split(QLatin1Char(' '));
+    for (const QVariantMap &r :
+         db.query(QStringLiteral("SELECT id, info FROM staff WHERE company_id = ?"), {demo::CompanyId})) {
+        const int id = r.value(QStringLiteral("id")).toInt();
+        QJsonObject info = infoOf(r);
+        if (!info.contains(QStringLiteral("gonghao")))
+            info.insert(QStringLiteral("gonghao"), QStringLiteral("AJ%1").arg(id, 4, 10, QLatin1Char('0')));
+        if (!info.contains(QStringLiteral("level")))
+            info.insert(QStringLiteral("level"), levels.at(id % levels.size()));
+        if (!info.contains(QStringLiteral("email")) && id % 3 == 0)
+            info.insert(QStringLiteral("email"), QStringLiteral("staff%1@anju-demo.cn").arg(id));
+        db.exec(QStringLiteral("UPDATE staff SET info = ? WHERE id = ?"), {compact(info), id});
+    }
     int clientId = 900000;
     for (const QVariantMap &s : staff) {
         const int n = rnd.range(1, 8);
