@@ -253,6 +253,8 @@ void PersonManagerStaffBaseMessageWidget::buildForm()
     v->addLayout(buttons);
     v->addStretch();
 
+    // Nothing can be changed before the record is known.
+    widget_form->setEnabled(false);
     connect(label_join_time, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::chooseJoinTime);
     connect(label_city, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::chooseCity);
     connect(label_recommender, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::changeTuJianPeople);
@@ -359,6 +361,7 @@ void PersonManagerStaffBaseMessageWidget::showContent()
     checkBox_mobile->setChecked(d.mobilestatus);
     checkBox_hidephone->setChecked(d.hidephone);
     m_photoPath.clear();
+    widget_form->setEnabled(true);
     applyRights();
 }
 
