@@ -203,10 +203,16 @@ QVariantMap staffByUser(Db &db, qint64 company, qint64 yonghuId)
 
 // Loads the staff member a request names and checks the caller may manage
 // them; replies and returns an empty map otherwise.
-QVariantMap targetStaff(ServerContext &ctx, const Session &s, const QVariantMap &row, httplib::Response &res)
+QVariantMap targetStaff(ServerContext &ctx, const Session &s, const QVariantMap &row, httplib::Response &res,
+                        bool change = true)
 {
     if (row.isEmpty()) {
         api::fail(res, 404, QStringLiteral("该员工不存在！"));
+        return {};
+    }
+    // The company's administrators are changed by administrators only.
+    if (change && row.value(QStringLiteral("is_manager")).toInt() == 1 && !s.isManager) {
+        api::fail(res, 405, QStringLiteral("您没有管理该员工的权限！"));
         return {};
     }
     QList<int> depts = ownDepts(*ctx.db, row.value(QStringLiteral("id")).toLongLong());
@@ -457,6 +463,20 @@ CREATE INDEX IF NOT EXISTS idx_staff_clients_owner ON staff_clients(company_id, 
             info.insert(QStringLiteral("limitswitch"), id % 2 == 0);
         db.exec(QStringLiteral("UPDATE departments SET info = ? WHERE id = ?"), {compact(info), id});
     }
+    // Staff numbers, levels and a few mailboxes for the detail page.
+    const QStringList levels = QString::fromUtf8("初级 中级 高级 资深").split(QLatin1Char(' '));
+    for (const QVariantMap &r :
+         db.query(QStringLiteral("SELECT id, info FROM staff WHERE company_id = ?"), {demo::CompanyId})) {
+        const int id = r.value(QStringLiteral("id")).toInt();
+        QJsonObject info = infoOf(r);
+        if (!info.contains(QStringLiteral("gonghao")))
+            info.insert(QStringLiteral("gonghao"), QStringLiteral("AJ%1").arg(id, 4, 10, QLatin1Char('0')));
+        if (!info.contains(QStringLiteral("level")))
+            info.insert(QStringLiteral("level"), levels.at(id % levels.size()));
+        if (!info.contains(QStringLiteral("email")) && id % 3 == 0)
+            info.insert(QStringLiteral("email"), QStringLiteral("staff%1@anju-demo.cn").arg(id));
+        db.exec(QStringLiteral("UPDATE staff SET info = ? WHERE id = ?"), {compact(info), id});
+    }
     int clientId = 900000;
     for (const QVariantMap &s : staff) {
         const int n = rnd.range(1, 8);
@@ -483,7 +503,7 @@ void routes(ServerContext &ctx)
             return;
         const QVariantMap p = api::params(req);
         const QVariantMap row =
-            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res);
+            targetStaff(ctx, s, staffById(*ctx.db, s.companyId, intParam(p, QStringLiteral("staffid"))), res, false);
         if (!row.isEmpty())
             api::ok(res, detailOf(*ctx.db, row));
     });

@@ -116,6 +116,8 @@ void PersonManagerStaffBaseMessageWidget::buildForm()
             "QLineEdit, QComboBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60); min-height: 30px;"
             "border: 1px solid rgb(221, 221, 221); border-radius: 4px; padding-left: 6px;}"
             "QLineEdit:focus, QComboBox:focus{border-color: rgb(12, 147, 237);}"
+            "QComboBox::drop-down{border: 0px; width: 26px;}"
+            "QComboBox::down-arrow{image: url(:/res/icon_combo_arrow.png);}"
             "QLineEdit:disabled, QComboBox:disabled{color: rgb(160, 160, 160); background-color: rgb(245, 245, 245);}"
             "QCheckBox{font: 14px \"微软雅黑\"; color: rgb(60, 60, 60);}"));
     auto *outer = new QVBoxLayout(this);
@@ -251,6 +253,8 @@ void PersonManagerStaffBaseMessageWidget::buildForm()
     v->addLayout(buttons);
     v->addStretch();
 
+    // Nothing can be changed before the record is known.
+    widget_form->setEnabled(false);
     connect(label_join_time, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::chooseJoinTime);
     connect(label_city, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::chooseCity);
     connect(label_recommender, &OmitLabel::click, this, &PersonManagerStaffBaseMessageWidget::changeTuJianPeople);
@@ -357,6 +361,7 @@ void PersonManagerStaffBaseMessageWidget::showContent()
     checkBox_mobile->setChecked(d.mobilestatus);
     checkBox_hidephone->setChecked(d.hidephone);
     m_photoPath.clear();
+    widget_form->setEnabled(true);
     applyRights();
 }
 

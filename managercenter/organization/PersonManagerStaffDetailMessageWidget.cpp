@@ -158,6 +158,8 @@ void PersonManagerStaffDetailMessageWidget::sendResetPassword(int staffid)
             AlertWidget::tip(QStringLiteral("重置密码成功，新密码：%1").arg(v.toString()));
         },
         PageRequest::dark(this));
+    // The reply holds the password: the request object goes once it is shown.
+    connect(request, &NetRequestObjecet::loadFinish, request, &QObject::deleteLater);
     request->requestBody(Base_URL::workcenter_resetpassword(), QStringLiteral("staffid=%1").arg(staffid).toUtf8(),
                          NetRequestObjecet::Post);
 }

@@ -221,13 +221,21 @@ private slots:
         Answer a = call("omp/dept/delete", QVariantMap{{"deptId", "101"}});
         QVERIFY(!a.ok);
         QCOMPARE(a.message, QStringLiteral("该部门下还有子部门，请先删除或移走子部门！"));
-        // A leaf with staff.
-        const int leaf = detail(70).value("storeid").toInt();
+        // A department with staff and nothing below it.
+        int leaf = 0;
+        for (int staff = 70; staff < 120 && leaf == 0; ++staff) {
+            const int store = detail(staff).value("storeid").toInt();
+            const QJsonObject below =
+                call("omp/dept/lwpSub", QVariantMap{{"deptids", QString::number(store)}, {"appid", 0}, {"mdept", 0}},
+                     NetRequestObjecet::Get)
+                    .data.toObject();
+            if (store > 0 && below.value("dept").toArray().isEmpty())
+                leaf = store;
+        }
+        QVERIFY(leaf > 0);
         a = call("omp/dept/delete", QVariantMap{{"deptId", QString::number(leaf)}});
         QVERIFY(!a.ok);
-        QVERIFY2(a.message == QStringLiteral("该部门下还有员工，请先将员工移出该部门！") ||
-                     a.message == QStringLiteral("该部门下还有子部门，请先删除或移走子部门！"),
-                 qPrintable(a.message));
+        QCOMPARE(a.message, QStringLiteral("该部门下还有员工，请先将员工移出该部门！"));
         const QJsonObject d =
             call("omp/dept/dept_detail", QVariantMap{{"deptId", QString::number(leaf)}}, NetRequestObjecet::Get)
                 .data.toObject();
@@ -248,6 +256,15 @@ private slots:
         QVERIFY(!a.ok);
         restore(manager);
         QCOMPARE(detail(80).value("statusname").toString(), QStringLiteral("已加入"));
+
+        // A store manager (job 3) holds the right, yet not over the
+        // company's administrator.
+        const QString storeManager = detail(9).value("phone").toString();
+        QVERIFY(DemoSession::login(m_base, storeManager));
+        a = call("workcenter/resetpassword", QVariantMap{{"staffid", 1}});
+        QVERIFY(!a.ok);
+        QCOMPARE(a.message, QStringLiteral("您没有管理该员工的权限！"));
+        restore(manager);
     }
 };
 
