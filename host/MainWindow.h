@@ -5,7 +5,7 @@
 #include <QVariant>
 
 class CustomTabWidget;
-class LoginDialog;
+#include "LoginDialog.h"
 class ManagerModule;
 
 // The host's main window: a menu and the tab container every plug-in
