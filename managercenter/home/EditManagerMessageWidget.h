@@ -68,6 +68,7 @@ private:
     int m_compressing = 0;
     bool m_submitting = false;
     bool m_loaded = false;
+    bool m_photosPending = false;
     bool m_uploadFailReported = false;
     int m_loadSerial = 0;
     QString m_loadNote;
