@@ -342,6 +342,9 @@ void PersonOrDepartmentChooseBase::buildSomeRows()
         view->setCheckable(checkable);
         view->setCheckEnabled(mayChoose(item));
         view->setChecked(checkable && chosen.contains(item));
+        // Styled now, inside the slice, rather than all rows at the next paint.
+        view->setParent(ui->listWidget_choose->scrollArea()->widget());
+        view->ensurePolished();
         connect(view, &PersonOrDepartmentItemView::checkChange, this, &PersonOrDepartmentChooseBase::checkChange);
         connect(view, &PersonOrDepartmentItemView::downClick, this, [this](const ItemData &d) {
             // Id 0 is the chooser's own top: entering it would start over.

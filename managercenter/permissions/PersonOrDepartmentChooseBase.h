@@ -74,7 +74,7 @@ public:
 
     static QString rootTabName();
     // Rows are built this many at a time.
-    static constexpr int kRowBatch = 100;
+    static constexpr int kRowBatch = 40;
     // Replies with more rows than this are read on a worker thread.
     static constexpr int kSyncRows = 2000;
     // Longest stretch spent building rows before the event loop runs again.

@@ -207,7 +207,7 @@ void ImageShowLabel::loadUrl(const QString &address)
     startDownload(url);
 }
 
-void ImageShowLabel::startDownload(const QString &url)
+void ImageShowLabel::startDownload(QString url)
 {
     m_pendingUrl.clear();
     const QUrl target(url);
