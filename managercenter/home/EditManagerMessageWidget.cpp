@@ -16,6 +16,7 @@
 #include "WaitingOverlay.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QJsonObject>
 #include <QLabel>
@@ -244,10 +245,15 @@ void EditManagerMessageWidget::loadPhotos(int type)
             w->deleteLater();
         delete item;
     }
+    // Rows of thumbnails: one long row would widen the whole form.
+    auto *grid = new QWidget(strip);
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(8);
     const int shown = qMin(m_photos[t].size(), AcountSet_CompanyView::kMaxShownPhotos);
     for (int i = 0; i < shown; ++i) {
         const PhotosUploadObject::PhotosModel &photo = m_photos[t].at(i);
-        auto *cell = new QWidget(strip);
+        auto *cell = new QWidget(grid);
         cell->setFixedSize(96, 72);
         auto *thumb = new ImageShowLabel(cell);
         thumb->setObjectName(QStringLiteral("photo_thumb"));
@@ -265,20 +271,23 @@ void EditManagerMessageWidget::loadPhotos(int type)
         remove->setCursor(Qt::PointingHandCursor);
         remove->setToolTip(QStringLiteral("删除"));
         connect(remove, &QPushButton::clicked, this, [this, t, i] { removePhoto(t, i); });
-        layout->addWidget(cell);
+        cells->addWidget(cell, i / kPhotosPerRow, i % kPhotosPerRow);
     }
     if (m_photos[t].size() > shown) {
-        auto *more = new QLabel(QStringLiteral("还有%1张").arg(m_photos[t].size() - shown), strip);
+        auto *more = new QLabel(QStringLiteral("还有%1张").arg(m_photos[t].size() - shown), grid);
         more->setObjectName(QStringLiteral("label_more_photos"));
-        layout->addWidget(more);
+        cells->addWidget(more, shown / kPhotosPerRow, shown % kPhotosPerRow, Qt::AlignCenter);
     }
-    auto *add = new QPushButton(strip);
+    auto *add = new QPushButton(grid);
     add->setObjectName(QStringLiteral("photo_add"));
     add->setFixedSize(96, 72);
     add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(QStringLiteral("添加图片"));
     connect(add, &QPushButton::clicked, this, [this, t] { choosePhoto(t); });
-    layout->addWidget(add);
+    // The add tile after the last thumbnail (and the count of the rest).
+    const int slot = shown + (m_photos[t].size() > shown ? 1 : 0);
+    cells->addWidget(add, slot / kPhotosPerRow, slot % kPhotosPerRow);
+    layout->addWidget(grid);
     layout->addStretch();
 }
 

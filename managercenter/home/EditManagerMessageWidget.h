@@ -39,6 +39,7 @@ public:
     // Record values longer than these are cut when filled in.
     static constexpr int kLineLength = 200;
     static constexpr int kTextLength = 2000;
+    static constexpr int kPhotosPerRow = 4;
     // The error state's message (empty while none is shown) and the note
     // about cut values or ignored photo addresses of the last load.
     QString loadErrorText() const;

@@ -24,6 +24,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -94,6 +96,11 @@ int main(int argc, char **argv)
     wait(2500);
     settingsPause.report("company settings");
     settings->grab().save(out + QStringLiteral("/company-settings.png"));
+    if (auto *area = settings->findChild<QScrollArea *>(QStringLiteral("scrollArea"))) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        wait(1500);
+        settings->grab().save(out + QStringLiteral("/company-settings-photos.png"));
+    }
     settings->closeWidget();
 
     // The same with the server gone (a port nobody listens on), then back.
