@@ -13,6 +13,7 @@
 #include "PageRequest.h"
 #include "PhotoShowWidget.h"
 #include "UserMessage_DataSqlTable.h"
+#include "WorkerCall.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -135,11 +136,37 @@ QStringList AcountSet_CompanyView::photoList(const QVariant &value)
         }
         return out;
     }
-    for (const QString &s : value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!s.trimmed().isEmpty())
-            out << s.trimmed();
+    const QString text = value.toString();
+    for (const QStringRef &s : text.splitRef(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringRef t = s.trimmed();
+        if (!t.isEmpty())
+            out << t.toString();
     }
     return out;
+}
+
+AcountSet_CompanyView::PhotoLists AcountSet_CompanyView::readPhotoLists(const QVariant &licence,
+                                                                        const QVariant &qualification)
+{
+    PhotoLists lists;
+    lists.web[0] = webPhotos(photoList(licence), &lists.refused[0]);
+    lists.web[1] = webPhotos(photoList(qualification), &lists.refused[1]);
+    return lists;
+}
+
+void AcountSet_CompanyView::readPhotoListsThen(QObject *context, const QVariant &licence, const QVariant &qualification,
+                                               const std::function<void(const PhotoLists &)> &done)
+{
+    auto length = [](const QVariant &v) {
+        return v.type() == QVariant::List ? v.toList().size() * 64 : v.toString().size();
+    };
+    if (length(licence) + length(qualification) <= kSyncPhotoText) {
+        done(readPhotoLists(licence, qualification));
+        return;
+    }
+    // Tens of thousands of addresses take a while to split and check.
+    runOffThread<PhotoLists>(
+        context, [licence, qualification] { return readPhotoLists(licence, qualification); }, done);
 }
 
 QString AcountSet_CompanyView::captionText(const QString &key) const
@@ -216,9 +243,17 @@ void AcountSet_CompanyView::deal_companyData(QJsonValue resultValue)
         label->setText(QString::fromUtf8(c.text).arg(OmitLabel::cut(value, kCaptionLength)));
         label->setToolTip(value.size() > kCaptionLength ? OmitLabel::cut(value, 4000) : QString());
     }
-    m_licence = photoList(m_companyData.value(QStringLiteral("yingyezhizhaotu")));
-    m_qualification = photoList(m_companyData.value(QStringLiteral("zizhitu")));
-    showPhotos();
+    const int serial = m_loadSerial;
+    readPhotoListsThen(this, m_companyData.value(QStringLiteral("yingyezhizhaotu")),
+                       m_companyData.value(QStringLiteral("zizhitu")), [this, serial](const PhotoLists &lists) {
+                           if (serial != m_loadSerial)
+                               return;
+                           m_licence = lists.web[0];
+                           m_qualification = lists.web[1];
+                           m_refused[0] = lists.refused[0];
+                           m_refused[1] = lists.refused[1];
+                           showPhotos();
+                       });
 }
 
 void AcountSet_CompanyView::downloadCompanyHeyan()
@@ -252,19 +287,17 @@ void AcountSet_CompanyView::dealCompanyHeyanData(QJsonValue value)
 
 void AcountSet_CompanyView::showPhotos()
 {
-    fillStrip(ui->widget_licence_layout, m_licence);
-    fillStrip(ui->widget_qualification_layout, m_qualification);
+    fillStrip(ui->widget_licence_layout, m_licence, m_refused[0]);
+    fillStrip(ui->widget_qualification_layout, m_qualification, m_refused[1]);
 }
 
-void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &all)
+void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &photos, int refused)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
-    int refused = 0;
-    const QStringList photos = webPhotos(all, &refused);
     QWidget *strip = layout->parentWidget();
     if (photos.isEmpty()) {
         auto *none = new QLabel(refused ? QStringLiteral("图片地址无效") : QStringLiteral("暂无"), strip);
@@ -278,6 +311,10 @@ void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &al
     // walks through every photo.
     auto *grid = new QWidget(strip);
     grid->setObjectName(QStringLiteral("photo_grid"));
+    // One style sheet for all thumbnails instead of one each.
+    grid->setStyleSheet(
+        QStringLiteral("#photo_thumb{border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);}"
+                       "QLabel#label_more_photos{color: rgb(12, 147, 237);}"));
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setSpacing(10);
@@ -288,8 +325,7 @@ void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &al
         thumb->setMode(1);
         thumb->setLazy(true);
         thumb->setCursor(Qt::PointingHandCursor);
-        thumb->setStyleSheet(
-            QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
+        thumb->setObjectName(QStringLiteral("photo_thumb"));
         thumb->loadUrl(photos.at(i));
         connect(thumb, &ImageShowLabel::clickLabel, this, [this, photos, i] { openViewer(photos, i); });
         cells->addWidget(thumb, i / kPhotosPerRow, i % kPhotosPerRow);
@@ -303,7 +339,6 @@ void AcountSet_CompanyView::fillStrip(QHBoxLayout *layout, const QStringList &al
             parts << QStringLiteral("%1张图片地址无效").arg(refused);
         auto *more = new QLabel(parts.join(QStringLiteral("，")), grid);
         more->setObjectName(QStringLiteral("label_more_photos"));
-        more->setStyleSheet(QStringLiteral("color: rgb(12, 147, 237);"));
         more->setCursor(Qt::PointingHandCursor);
         more->setProperty("hiddenCount", hidden);
         cells->addWidget(more, shown / kPhotosPerRow, shown % kPhotosPerRow, Qt::AlignCenter);

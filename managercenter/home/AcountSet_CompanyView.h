@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 
 namespace Ui {
@@ -42,9 +44,23 @@ public:
     // The web addresses among photos; refused counts the others (local
     // paths and the like, which are never opened).
     static QStringList webPhotos(const QStringList &photos, int *refused = nullptr);
+    // The web photos of the licence and qualification values, and how many
+    // other entries were refused.
+    struct PhotoLists
+    {
+        QStringList web[2];
+        int refused[2] = {0, 0};
+    };
+    static PhotoLists readPhotoLists(const QVariant &licence, const QVariant &qualification);
+    // Hands the lists to done: at once for short values, from a worker
+    // thread (queued to context) for long ones.
+    static void readPhotoListsThen(QObject *context, const QVariant &licence, const QVariant &qualification,
+                                   const std::function<void(const PhotoLists &)> &done);
     // A strip shows at most this many thumbnails and counts the rest.
     static constexpr int kMaxShownPhotos = 50;
     static constexpr int kPhotosPerRow = 4;
+    // Photo values longer than this are read on a worker thread.
+    static constexpr int kSyncPhotoText = 64 * 1024;
     // Caption values are cut to this length (the whole value in the tool tip).
     static constexpr int kCaptionLength = 300;
     // The error state's message; empty while none is shown.
@@ -63,7 +79,7 @@ protected:
 
 private:
     void showLoadError(const QString &message);
-    void fillStrip(QHBoxLayout *layout, const QStringList &photos);
+    void fillStrip(QHBoxLayout *layout, const QStringList &photos, int refused);
     void openViewer(const QStringList &photos, int index);
 
     Ui::AcountSet_CompanyView *ui;
@@ -72,4 +88,5 @@ private:
     QStringList m_qualification;
     int m_state = -1;
     int m_loadSerial = 0;
+    int m_refused[2] = {0, 0};
 };

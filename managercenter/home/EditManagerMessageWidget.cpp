@@ -16,6 +16,7 @@
 #include "WaitingOverlay.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QJsonObject>
 #include <QLabel>
@@ -128,32 +129,39 @@ void EditManagerMessageWidget::dealDataJson(QJsonValue value)
     if (mode >= 0)
         ui->comboBox_mode->setCurrentIndex(mode);
 
-    const char *keys[2] = {"yingyezhizhaotu", "zizhitu"};
-    int refused = 0;
-    for (int t = 0; t < 2; ++t) {
-        m_photos[t].clear();
-        int bad = 0;
-        // Only the platform's web addresses are kept: anything else from
-        // the server (a local path) is neither shown, read nor uploaded.
-        const QStringList web = AcountSet_CompanyView::webPhotos(
-            AcountSet_CompanyView::photoList(d.value(QString::fromLatin1(keys[t]))), &bad);
-        refused += bad;
-        for (const QString &url : web) {
-            PhotosUploadObject::PhotosModel p;
-            p.type = t;
-            p.path = url;
-            m_photos[t] << p;
-        }
-        loadPhotos(t);
-    }
-    QStringList notes;
-    if (cut)
-        notes << QStringLiteral("部分内容过长，已截断");
-    if (refused)
-        notes << QStringLiteral("%1张图片地址无效，已忽略").arg(refused);
-    m_loadNote = notes.join(QStringLiteral("；"));
-    if (!m_loadNote.isEmpty())
-        AlertFlashWidget::caution(m_loadNote, 3000, this);
+    // Only the platform's web addresses are kept: anything else from the
+    // server (a local path) is neither shown, read nor uploaded.
+    m_photosPending = true;
+    ui->pushButton_sure->setEnabled(false);
+    const int serial = m_loadSerial;
+    AcountSet_CompanyView::readPhotoListsThen(this, d.value(QStringLiteral("yingyezhizhaotu")),
+                                              d.value(QStringLiteral("zizhitu")),
+                                              [this, serial, cut](const AcountSet_CompanyView::PhotoLists &lists) {
+                                                  if (serial != m_loadSerial)
+                                                      return;
+                                                  for (int t = 0; t < 2; ++t) {
+                                                      m_photos[t].clear();
+                                                      m_photos[t].reserve(lists.web[t].size());
+                                                      for (const QString &url : lists.web[t]) {
+                                                          PhotosUploadObject::PhotosModel p;
+                                                          p.type = t;
+                                                          p.path = url;
+                                                          m_photos[t] << p;
+                                                      }
+                                                      loadPhotos(t);
+                                                  }
+                                                  m_photosPending = false;
+                                                  ui->pushButton_sure->setEnabled(!m_submitting);
+                                                  QStringList notes;
+                                                  if (cut)
+                                                      notes << QStringLiteral("部分内容过长，已截断");
+                                                  const int refused = lists.refused[0] + lists.refused[1];
+                                                  if (refused)
+                                                      notes << QStringLiteral("%1张图片地址无效，已忽略").arg(refused);
+                                                  m_loadNote = notes.join(QStringLiteral("；"));
+                                                  if (!m_loadNote.isEmpty())
+                                                      AlertFlashWidget::caution(m_loadNote, 3000, this);
+                                              });
 }
 
 void EditManagerMessageWidget::choosePhoto(int type)
@@ -221,23 +229,37 @@ void EditManagerMessageWidget::loadPhotos(int type)
     const int t = type == QualificationPhotos ? 1 : 0;
     QHBoxLayout *layout = stripLayout(t);
     QWidget *strip = layout->parentWidget();
+    // One style sheet for the whole strip: one per thumbnail costs a style
+    // pass per widget.
+    if (strip->styleSheet().isEmpty())
+        strip->setStyleSheet(
+            QStringLiteral("#photo_thumb{border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);}"
+                           "QPushButton#photo_delete{border: 0px; image: url(:/res/icon_close.png);"
+                           "background-color: rgba(255, 255, 255, 200); border-radius: 8px;}"
+                           "QLabel#label_more_photos{color: rgb(12, 147, 237); font: 13px \"微软雅黑\";}"
+                           "QPushButton#photo_add{border: 1px dashed rgb(200, 200, 200); border-radius: 4px;"
+                           "image: url(:/res/icon_add_photo.png); padding: 18px; background-color: white;}"
+                           "QPushButton#photo_add:hover{border-color: rgb(12, 147, 237);}"));
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
+    // Rows of thumbnails: one long row would widen the whole form.
+    auto *grid = new QWidget(strip);
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(8);
     const int shown = qMin(m_photos[t].size(), AcountSet_CompanyView::kMaxShownPhotos);
     for (int i = 0; i < shown; ++i) {
         const PhotosUploadObject::PhotosModel &photo = m_photos[t].at(i);
-        auto *cell = new QWidget(strip);
+        auto *cell = new QWidget(grid);
         cell->setFixedSize(96, 72);
         auto *thumb = new ImageShowLabel(cell);
         thumb->setObjectName(QStringLiteral("photo_thumb"));
         thumb->setGeometry(0, 0, 96, 72);
         thumb->setMode(1);
         thumb->setLazy(true);
-        thumb->setStyleSheet(
-            QStringLiteral("border: 1px solid rgb(221, 221, 221); background-color: rgb(248, 248, 248);"));
         // Files only for the pictures chosen here; the record's are addresses.
         if (photo.isNew)
             thumb->loadLocal(photo.path);
@@ -248,33 +270,31 @@ void EditManagerMessageWidget::loadPhotos(int type)
         remove->setGeometry(78, 2, 16, 16);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setToolTip(QStringLiteral("删除"));
-        remove->setStyleSheet(QStringLiteral("QPushButton{border: 0px; image: url(:/res/icon_close.png);"
-                                             "background-color: rgba(255, 255, 255, 200); border-radius: 8px;}"));
         connect(remove, &QPushButton::clicked, this, [this, t, i] { removePhoto(t, i); });
-        layout->addWidget(cell);
+        cells->addWidget(cell, i / kPhotosPerRow, i % kPhotosPerRow);
     }
     if (m_photos[t].size() > shown) {
-        auto *more = new QLabel(QStringLiteral("还有%1张").arg(m_photos[t].size() - shown), strip);
+        auto *more = new QLabel(QStringLiteral("还有%1张").arg(m_photos[t].size() - shown), grid);
         more->setObjectName(QStringLiteral("label_more_photos"));
-        more->setStyleSheet(QStringLiteral("color: rgb(12, 147, 237); font: 13px \"微软雅黑\";"));
-        layout->addWidget(more);
+        cells->addWidget(more, shown / kPhotosPerRow, shown % kPhotosPerRow, Qt::AlignCenter);
     }
-    auto *add = new QPushButton(strip);
+    auto *add = new QPushButton(grid);
     add->setObjectName(QStringLiteral("photo_add"));
     add->setFixedSize(96, 72);
     add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(QStringLiteral("添加图片"));
-    add->setStyleSheet(QStringLiteral("QPushButton{border: 1px dashed rgb(200, 200, 200); border-radius: 4px;"
-                                      "image: url(:/res/icon_add_photo.png); padding: 18px; background-color: white;}"
-                                      "QPushButton:hover{border-color: rgb(12, 147, 237);}"));
     connect(add, &QPushButton::clicked, this, [this, t] { choosePhoto(t); });
-    layout->addWidget(add);
+    // The add tile after the last thumbnail (and the count of the rest).
+    const int slot = shown + (m_photos[t].size() > shown ? 1 : 0);
+    cells->addWidget(add, slot / kPhotosPerRow, slot % kPhotosPerRow);
+    layout->addWidget(grid);
     layout->addStretch();
 }
 
 void EditManagerMessageWidget::deal_sureButtonClick()
 {
-    if (m_submitting)
+    // While the record's photos are still being read, a submit would drop them.
+    if (m_submitting || m_photosPending)
         return;
     const struct
     {
@@ -367,7 +387,7 @@ void EditManagerMessageWidget::dealUrlData(QList<PhotosUploadObject::PhotosModel
 void EditManagerMessageWidget::endSubmit()
 {
     m_submitting = false;
-    ui->pushButton_sure->setEnabled(m_loaded);
+    ui->pushButton_sure->setEnabled(m_loaded && !m_photosPending);
     if (m_submitOverlay)
         WaitingOverlay::close(m_submitOverlay);
 }

@@ -39,6 +39,7 @@ public:
     // Record values longer than these are cut when filled in.
     static constexpr int kLineLength = 200;
     static constexpr int kTextLength = 2000;
+    static constexpr int kPhotosPerRow = 4;
     // The error state's message (empty while none is shown) and the note
     // about cut values or ignored photo addresses of the last load.
     QString loadErrorText() const;
@@ -68,6 +69,7 @@ private:
     int m_compressing = 0;
     bool m_submitting = false;
     bool m_loaded = false;
+    bool m_photosPending = false;
     bool m_uploadFailReported = false;
     int m_loadSerial = 0;
     QString m_loadNote;

@@ -2,6 +2,7 @@
 
 #include "CheckedNumber.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 #include <limits>
@@ -153,6 +154,25 @@ void DepartmentChoose_Model::ItemSet::clear()
 {
     m_depts.clear();
     m_people.clear();
+}
+
+QList<DepartmentChoose_Model::ItemData> DepartmentChoose_Model::itemsFromReply(const QJsonObject &o)
+{
+    QList<ItemData> items;
+    bool ok = false;
+    // Rows without a usable id are left out: they could be neither told
+    // apart nor walked into.
+    for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
+        const ItemData item = departmentFromJson(d.toObject(), &ok);
+        if (d.isObject() && ok)
+            items.append(item);
+    }
+    for (const QJsonValue &e : o.value(QStringLiteral("employee")).toArray()) {
+        const ItemData item = personFromJson(e.toObject(), &ok);
+        if (e.isObject() && ok)
+            items.append(item);
+    }
+    return unique(items);
 }
 
 QList<DepartmentChoose_Model::ItemData> DepartmentChoose_Model::unique(const QList<ItemData> &items)

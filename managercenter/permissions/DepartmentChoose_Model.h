@@ -79,6 +79,9 @@ public:
         QHash<int, QSet<qint64>> m_depts; // dept id -> company ids
         QSet<qint64> m_people;
     };
+    // The rows of a level reply: departments ("dept") first, then people
+    // ("employee"), without unusable ids or repeats. Safe on any thread.
+    static QList<ItemData> itemsFromReply(const QJsonObject &reply);
     // items without repeats, first occurrence kept; linear.
     static QList<ItemData> unique(const QList<ItemData> &items);
 
@@ -95,4 +98,5 @@ class JointSale_DepartmentChoose_Model : public DepartmentChoose_Model
 };
 
 Q_DECLARE_METATYPE(DepartmentChoose_Model::ItemData)
+Q_DECLARE_METATYPE(QList<DepartmentChoose_Model::ItemData>)
 Q_DECLARE_METATYPE(DepartmentChoose_Model::NavTabData)

@@ -2,10 +2,12 @@
 #include "ui_PersonOrDepartmentChooseForm.h"
 
 #include "AlertWidget.h"
+#include "LoadErrorView.h"
 #include "NetRequestObjecet.h"
 #include "PersonOrDepartmentHadChooseItemView.h"
 #include "PersonOrDepartmentItemView.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,6 +16,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 void setChooseProperty(QWidget *label, bool current)
@@ -41,6 +45,7 @@ PersonOrDepartmentChooseBase::PersonOrDepartmentChooseBase(QWidget *parent, bool
     setAttribute(Qt::WA_StyledBackground);
     qRegisterMetaType<DepartmentChoose_Model::ItemData>();
     qRegisterMetaType<DepartmentChoose_Model::NavTabData>();
+    qRegisterMetaType<QList<DepartmentChoose_Model::ItemData>>();
 
     ui->checkBox_only_chooseContent->setVisible(showSubBox);
     ui->checkBox_only_chooseContent->setChecked(!showSubBox);
@@ -145,6 +150,12 @@ QList<PersonOrDepartmentHadChooseItemView *> PersonOrDepartmentChooseBase::chose
     return rowsOf<PersonOrDepartmentHadChooseItemView>(ui->listWidget_had->items());
 }
 
+QString PersonOrDepartmentChooseBase::loadErrorText() const
+{
+    LoadErrorView *error = LoadErrorView::find(ui->listWidget_choose);
+    return error && !error->isHidden() ? error->message() : QString();
+}
+
 bool PersonOrDepartmentChooseBase::withDown() const
 {
     return !ui->checkBox_only_chooseContent->isChecked();
@@ -217,14 +228,20 @@ void PersonOrDepartmentChooseBase::requestLevel(const NavTabData &tab)
     ui->listWidget_choose->showWaitPage();
     auto *request = new NetRequestObjecet(this);
     connect(request, &NetRequestObjecet::loadSuccess, this, [this, tag](const QJsonValue &v) { dealData(tag, v); });
-    // A failed request leaves the list as it was.
-    connect(request, &NetRequestObjecet::loadFail, this, [this, tag] {
+    // A failed request leaves the list as it was; with nothing listed yet
+    // it says why instead of "暂无数据".
+    connect(request, &NetRequestObjecet::loadFail, this, [this, tag, tab](int code, const QString &message) {
         if (tag != m_currentTag)
             return;
-        if (m_items.isEmpty())
+        if (m_items.isEmpty()) {
             ui->listWidget_choose->showNoDataPage();
-        else
+            LoadErrorView *error =
+                LoadErrorView::showOver(ui->listWidget_choose, LoadErrorView::messageFor(code, message));
+            disconnect(error, &LoadErrorView::reload, this, nullptr);
+            connect(error, &LoadErrorView::reload, this, [this, tab] { requestLevel(tab); });
+        } else {
             ui->listWidget_choose->showListPage();
+        }
     });
     request->request(levelUrl(), params, NetRequestObjecet::Get, NetRequestObjecet::Form);
 }
@@ -234,22 +251,41 @@ void PersonOrDepartmentChooseBase::dealData(QString tag, QJsonValue value)
     // Replies of a level the user has already left are dropped.
     if (tag != m_currentTag)
         return;
+    if (!value.isObject()) {
+        // Not a list at all: say so rather than show an empty level.
+        m_items.clear();
+        showListView();
+        LoadErrorView *error = LoadErrorView::showOver(ui->listWidget_choose, LoadErrorView::badDataText());
+        disconnect(error, &LoadErrorView::reload, this, nullptr);
+        const NavTabData tab = m_navTabs.isEmpty() ? NavTabData{} : m_navTabs.last();
+        connect(error, &LoadErrorView::reload, this, [this, tab] { requestLevel(tab); });
+        return;
+    }
+    LoadErrorView::hideOver(ui->listWidget_choose);
     const QJsonObject o = value.toObject();
-    QList<ItemData> items;
-    bool ok = false;
-    // Rows without a usable id are left out: they could be neither told
-    // apart nor walked into.
-    for (const QJsonValue &d : o.value(QStringLiteral("dept")).toArray()) {
-        const ItemData item = DepartmentChoose_Model::departmentFromJson(d.toObject(), &ok);
-        if (d.isObject() && ok)
-            items.append(item);
+    const int size =
+        o.value(QStringLiteral("dept")).toArray().size() + o.value(QStringLiteral("employee")).toArray().size();
+    if (size <= kSyncRows) {
+        takeItems(tag, DepartmentChoose_Model::itemsFromReply(o));
+        return;
     }
-    for (const QJsonValue &e : o.value(QStringLiteral("employee")).toArray()) {
-        const ItemData item = DepartmentChoose_Model::personFromJson(e.toObject(), &ok);
-        if (e.isObject() && ok)
-            items.append(item);
-    }
-    m_items = DepartmentChoose_Model::unique(items);
+    // A long list is read on a worker so the window keeps answering; the
+    // rows come back queued and are dropped if the user has moved on (or
+    // the chooser is gone: the connection goes with it).
+    ui->listWidget_choose->showWaitPage();
+    auto *relay = new ItemsRelay;
+    connect(relay, &ItemsRelay::ready, this, [this, tag](const QList<ItemData> &items) { takeItems(tag, items); });
+    QThread *worker = QThread::create([relay, o] { emit relay->ready(DepartmentChoose_Model::itemsFromReply(o)); });
+    connect(worker, &QThread::finished, relay, &QObject::deleteLater);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void PersonOrDepartmentChooseBase::takeItems(const QString &tag, const QList<ItemData> &items)
+{
+    if (tag != m_currentTag)
+        return;
+    m_items = items;
     ui->checkBox_allChoose->setChecked(false);
     showListView();
 }
@@ -274,6 +310,7 @@ void PersonOrDepartmentChooseBase::showListView()
 {
     ui->listWidget_choose->clearItems();
     m_shownRows = 0;
+    m_rowsWanted = 0;
     appendRows(kRowBatch);
     if (m_items.isEmpty())
         ui->listWidget_choose->showNoDataPage();
@@ -283,12 +320,22 @@ void PersonOrDepartmentChooseBase::showListView()
 
 void PersonOrDepartmentChooseBase::appendRows(int count)
 {
-    const int end = qMin(m_items.size(), m_shownRows + count);
-    if (end <= m_shownRows)
-        return;
+    m_rowsWanted = qMin(m_items.size(), qMax(m_rowsWanted, m_shownRows) + count);
+    buildSomeRows();
+}
+
+void PersonOrDepartmentChooseBase::buildSomeRows()
+{
+    // Rows are widgets with style sheets: a few milliseconds each. They are
+    // built in slices of at most kSliceMs, the rest from the event loop.
+    QElapsedTimer clock;
+    clock.start();
     const DepartmentChoose_Model::ItemSet chosen(m_chosen);
     QList<QWidget *> rows;
-    for (int i = m_shownRows; i < end; ++i) {
+    int i = m_shownRows;
+    for (; i < m_rowsWanted && i < m_items.size(); ++i) {
+        if (!rows.isEmpty() && clock.elapsed() >= kSliceMs)
+            break;
         const ItemData &item = m_items.at(i);
         PersonOrDepartmentItemView *view = createItemView();
         view->setItemData(item);
@@ -296,6 +343,9 @@ void PersonOrDepartmentChooseBase::appendRows(int count)
         view->setCheckable(checkable);
         view->setCheckEnabled(mayChoose(item));
         view->setChecked(checkable && chosen.contains(item));
+        // Styled now, inside the slice, rather than all rows at the next paint.
+        view->setParent(ui->listWidget_choose->scrollArea()->widget());
+        view->ensurePolished();
         connect(view, &PersonOrDepartmentItemView::checkChange, this, &PersonOrDepartmentChooseBase::checkChange);
         connect(view, &PersonOrDepartmentItemView::downClick, this, [this](const ItemData &d) {
             // Id 0 is the chooser's own top: entering it would start over.
@@ -309,9 +359,16 @@ void PersonOrDepartmentChooseBase::appendRows(int count)
         });
         rows << view;
     }
-    m_shownRows = end;
+    m_shownRows = i;
     ui->listWidget_choose->addItems(rows);
-    ui->listWidget_choose->setMoreButtonVisible(m_shownRows < m_items.size());
+    ui->listWidget_choose->setMoreButtonVisible(m_shownRows < m_items.size() && m_shownRows >= m_rowsWanted);
+    if (m_shownRows < m_rowsWanted && !m_buildQueued) {
+        m_buildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_buildQueued = false;
+            buildSomeRows();
+        });
+    }
 }
 
 void PersonOrDepartmentChooseBase::allChoose()

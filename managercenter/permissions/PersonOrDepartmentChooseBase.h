@@ -24,6 +24,14 @@ class PersonOrDepartmentChooseForm;
 // Choose types: 0 departments, 1 departments and people, 2 people only.
 // Option 1 turns on the statistics check (departments kept out of the
 // business statistics cannot be ticked).
+// Hands rows read on a worker back to the chooser (queued).
+class ItemsRelay : public QObject
+{
+    Q_OBJECT
+signals:
+    void ready(QList<DepartmentChoose_Model::ItemData> items);
+};
+
 class PersonOrDepartmentChooseBase : public QWidget
 {
     Q_OBJECT
@@ -52,9 +60,14 @@ public:
     QList<ItemData> items() const { return m_items; }
     QList<ItemData> chosenItems() const { return m_chosen; }
     QString searchText() const { return m_searchText; }
+    // The tag of the level whose reply is awaited (see dealData).
+    QString currentTag() const { return m_currentTag; }
     // Rows currently listed (left) and chosen rows shown (right).
     QList<PersonOrDepartmentItemView *> itemViews() const;
     QList<PersonOrDepartmentHadChooseItemView *> chosenViews() const;
+    // The error shown over the list when a level could not be loaded
+    // (empty while none is shown).
+    QString loadErrorText() const;
     // Whether sub-departments go with the chosen departments.
     bool withDown() const;
     // The statistics check applies under option 1.
@@ -62,7 +75,11 @@ public:
 
     static QString rootTabName();
     // Rows are built this many at a time.
-    static constexpr int kRowBatch = 100;
+    static constexpr int kRowBatch = 40;
+    // Replies with more rows than this are read on a worker thread.
+    static constexpr int kSyncRows = 2000;
+    // Longest stretch spent building rows before the event loop runs again.
+    static constexpr int kSliceMs = 30;
 
 signals:
     void closeWidget();
@@ -111,6 +128,8 @@ private:
     bool mayChoose(const ItemData &item) const;
     bool isCheckableRow(const ItemData &item) const;
     void appendRows(int count);
+    void buildSomeRows();
+    void takeItems(const QString &tag, const QList<ItemData> &items);
     void appendChosenRows(int count);
     bool applyCheck(bool check, const ItemData &item, PersonOrDepartmentItemView *view, bool quiet);
     void clearSearch();
@@ -131,5 +150,7 @@ private:
     QString m_currentTag;
     QPointer<NetRequestObjecet> m_subRequest;
     int m_shownRows = 0;
+    int m_rowsWanted = 0;
+    bool m_buildQueued = false;
     int m_shownChosen = 0;
 };

@@ -6,11 +6,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-AlertWidget::AlertWidget(QWidget *parent)
-    : QDialog(parent)
-    , ui(new Ui::AlertWidget)
+AlertWidget::AlertWidget(QWidget *parent) : QDialog(parent), ui(new Ui::AlertWidget)
 {
     ui->setupUi(this);
+    // Messages are often the server's text: never rendered as markup.
+    ui->contentLabel->setTextFormat(Qt::PlainText);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -25,11 +25,9 @@ AlertWidget::AlertWidget(QWidget *parent)
     ui->frameWidget->setGraphicsEffect(shadow);
 
     // Buttons left out by a button set are deleted, which drops these.
-    connect(ui->knowButton, &QPushButton::clicked, this,
-            [this] { finish(&AlertWidget::knowClick, 1); });
+    connect(ui->knowButton, &QPushButton::clicked, this, [this] { finish(&AlertWidget::knowClick, 1); });
     connect(ui->sureBtn, &QPushButton::clicked, this, [this] { finish(&AlertWidget::sureClick, 1); });
-    connect(ui->cancleBtn, &QPushButton::clicked, this,
-            [this] { finish(&AlertWidget::cancleClick, 1); });
+    connect(ui->cancleBtn, &QPushButton::clicked, this, [this] { finish(&AlertWidget::cancleClick, 1); });
     connect(ui->closeBtn, &QPushButton::clicked, this, &AlertWidget::closeWidget);
 }
 
@@ -68,7 +66,9 @@ void AlertWidget::showMessage(const QString &text, int kind, int buttonSet)
     ui->imageLabel->setStyleSheet(kindIconStyle(kind));
     if (!m_titleSet)
         ui->label_title->setText(kindTitle(kind));
-    ui->contentLabel->setText(text);
+    // Messages often come from a server: a megabyte of text would stall the
+    // layout and fill the screen, and nobody reads past a few lines.
+    ui->contentLabel->setText(text.size() > kMaxTextLength ? text.left(kMaxTextLength) + QStringLiteral("…") : text);
     arrangeButtons(buttonSet);
 
     // Modal from the first show: a window already visible may not become

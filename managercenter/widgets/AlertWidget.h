@@ -17,6 +17,8 @@ class AlertWidget : public QDialog
 {
     Q_OBJECT
 public:
+    // Longer messages are cut to this many characters.
+    static constexpr int kMaxTextLength = 500;
     enum AlertKind { Warning = 0, Error = 1, Tip = 2 };
     // 0: knowButton; 1: sureBtn + cancleBtn; 2: all three.
     enum ButtonSet { KnowOnly = 0, SureCancel = 1, AllButtons = 2 };

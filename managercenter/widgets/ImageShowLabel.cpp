@@ -83,12 +83,14 @@ QNetworkAccessManager *ImageShowLabel::sharedManager()
 
 bool ImageShowLabel::isWebLocation(const QString &location)
 {
-    const QString l = location.trimmed();
+    // Called for every photo of a record, so no copies here.
+    const QStringView l = QStringView(location).trimmed();
     if (l.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         l.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return true;
-    for (const QString &host : PhotosUploadObject::imageHosts()) {
-        if (l.startsWith(host + QLatin1Char('/')))
+    static const QStringList hosts = PhotosUploadObject::imageHosts();
+    for (const QString &host : hosts) {
+        if (l.startsWith(host) && l.size() > host.size() && l.at(host.size()) == QLatin1Char('/'))
             return true;
     }
     return false;
@@ -205,7 +207,7 @@ void ImageShowLabel::loadUrl(const QString &address)
     startDownload(url);
 }
 
-void ImageShowLabel::startDownload(const QString &url)
+void ImageShowLabel::startDownload(QString url)
 {
     m_pendingUrl.clear();
     const QUrl target(url);

@@ -97,7 +97,8 @@ private:
     void showImage(const QImage &image, const QString &path);
     void compressThenShow(const QString &path);
     void updatePixmap();
-    void startDownload(const QString &url);
+    // By value: the pending address it is often given is cleared here.
+    void startDownload(QString url);
     void abortDownload();
 
     QPointer<QNetworkReply> m_reply;

@@ -115,7 +115,8 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("kefu");
         QTest::addColumn<QString>("kefuPhone");
-        QTest::newRow("no service yet") << "" << "" << QStringLiteral("专属客服：暂无") << QStringLiteral("联系方式：暂无");
+        QTest::newRow("no service yet") << ""
+                                        << "" << QStringLiteral("专属客服：暂无") << QStringLiteral("联系方式：暂无");
         QTest::newRow("service") << QStringLiteral("刘晓雯") << "400-820-6688" << QStringLiteral("专属客服：刘晓雯")
                                  << QStringLiteral("联系方式：400-820-6688");
     }
@@ -149,7 +150,8 @@ private slots:
     {
         auto page = makePage();
         QTRY_COMPARE(labelText(page.get(), "nameLabel"), QStringLiteral("陈总"));
-        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(QJsonValue(), 500, QStringLiteral("服务器忙")));
+        m_server.on(QStringLiteral("workcenter/companyInfo"),
+                    FakeServer::envelope(QJsonValue(), 500, QStringLiteral("服务器忙")));
         m_server.clearRequests();
         page->download_mainData();
         QTRY_COMPARE(m_server.count(QStringLiteral("workcenter/companyInfo")), 1);
@@ -162,7 +164,8 @@ private slots:
 
     void renamedUserRefreshesTheCachedInitRecord()
     {
-        m_server.on(QStringLiteral("workcenter/companyInfo"), FakeServer::envelope(company("", "", QStringLiteral("王经理"))));
+        m_server.on(QStringLiteral("workcenter/companyInfo"),
+                    FakeServer::envelope(company("", "", QStringLiteral("王经理"))));
         auto page = makePage();
         QTRY_COMPARE(labelText(page.get(), "nameLabel"), QStringLiteral("王经理"));
         QTRY_COMPARE(m_server.count(QStringLiteral("account/initialize")), 1);
@@ -214,8 +217,8 @@ private slots:
     void citiesLine()
     {
         m_server.on(QStringLiteral("mcitys/getcityposts"),
-                    FakeServer::envelope(QJsonArray{QJsonObject{{"id", 1}, {"name", "A"}},
-                                                    QJsonObject{{"id", 2}, {"name", "B"}}}));
+                    FakeServer::envelope(
+                        QJsonArray{QJsonObject{{"id", 1}, {"name", "A"}}, QJsonObject{{"id", 2}, {"name", "B"}}}));
         auto page = makePage();
         QTRY_COMPARE(labelText(page.get(), "label_citys"), QStringLiteral("2个（A、B）"));
     }
@@ -224,9 +227,10 @@ private slots:
     {
         QTest::addColumn<QJsonArray>("cities");
         QTest::addColumn<QString>("line");
-        QTest::newRow("null and empty names") << QJsonArray{QJsonObject{{"name", QJsonValue()}}, QJsonObject{{"name", ""}},
-                                                            QJsonObject{{"name", QStringLiteral("成都")}}, QJsonValue(3)}
-                                              << QStringLiteral("1个（成都）");
+        QTest::newRow("null and empty names")
+            << QJsonArray{QJsonObject{{"name", QJsonValue()}}, QJsonObject{{"name", ""}},
+                          QJsonObject{{"name", QStringLiteral("成都")}}, QJsonValue(3)}
+            << QStringLiteral("1个（成都）");
         QTest::newRow("no usable name") << QJsonArray{QJsonObject{{"name", QJsonValue()}}, QJsonObject{}}
                                         << QStringLiteral("0个");
         QJsonArray many;

@@ -472,11 +472,11 @@ private slots:
         w.setChooseType(2, true, 0);
         // Every user once (the list repeats each of them), rows built a batch at a time.
         QTRY_COMPARE(w.items().size(), 50000);
-        QCOMPARE(w.itemViews().size(), PersonOrDepartmentChooseBase::kRowBatch);
+        QTRY_COMPARE(w.itemViews().size(), PersonOrDepartmentChooseBase::kRowBatch);
         auto *list = w.findChild<ScrollListWidget *>(QStringLiteral("listWidget_choose"));
-        QVERIFY(list->isMoreButtonVisible());
+        QTRY_VERIFY(list->isMoreButtonVisible());
         list->moreButton()->click();
-        QCOMPARE(w.itemViews().size(), 2 * PersonOrDepartmentChooseBase::kRowBatch);
+        QTRY_COMPARE(w.itemViews().size(), 2 * PersonOrDepartmentChooseBase::kRowBatch);
 
         // Select all takes the whole list, and the chosen side is batched too.
         QCheckBox *all = w.findChild<QCheckBox *>(QStringLiteral("checkBox_allChoose"));

@@ -4,19 +4,21 @@
 #include "ApplicationItemChooseView.h"
 #include "ChoosePeople_Item.h"
 #include "CustomListWidget.h"
+#include "DataCenter.h"
 #include "FakeServer.h"
+#include "HostSettings.h"
 #include "ImageShowLabel.h"
 #include "PageRequest.h"
 #include "PhotoShowWidget.h"
 #include "QProgressIndicator.h"
 #include "ScrollListWidget.h"
 #include "WaitingOverlay.h"
+#include <QNetworkAccessManager>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QVBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -88,6 +91,9 @@ private slots:
     void pictureLabelDownloadsAndCaches();
     void pictureLabelRejectsNonImages();
     void pictureLabelShrinksLargePictures();
+    void pictureLabelsShareTheirManagerAndSendTheSession();
+    void lazyPictureLabelLoadsWhenShown();
+    void pictureLabelNeverOpensAServerPath();
     void viewerSteppingAndRotation();
 };
 
@@ -188,10 +194,14 @@ void TestContainers::chipsTakeColoursAndFlags_data()
 {
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("background");
-    QTest::newRow("red") << "red" << "#FFC8B7";
-    QTest::newRow("green") << "green" << "rgb(88, 243, 200)";
-    QTest::newRow("blue") << "blue" << "rgb(215, 233, 255)";
-    QTest::newRow("other keeps the default") << "purple" << "rgb(215, 233, 255)";
+    QTest::newRow("red") << "red"
+                         << "#FFC8B7";
+    QTest::newRow("green") << "green"
+                           << "rgb(88, 243, 200)";
+    QTest::newRow("blue") << "blue"
+                          << "rgb(215, 233, 255)";
+    QTest::newRow("other keeps the default") << "purple"
+                                             << "rgb(215, 233, 255)";
 }
 
 void TestContainers::chipsTakeColoursAndFlags()
@@ -269,11 +279,10 @@ void TestContainers::overlayCoversAndCloses_data()
     QTest::addColumn<QString>("shadeStyle");
     QTest::addColumn<QColor>("spinner");
     QTest::addColumn<QColor>("word");
-    QTest::newRow("dark") << true << QSize(800, 500) << QSize(800, 500)
-                          << "background-color:rgba(0,0,0,70);border:0px;" << QColor(Qt::white) << QColor(Qt::white);
+    QTest::newRow("dark") << true << QSize(800, 500) << QSize(800, 500) << "background-color:rgba(0,0,0,70);border:0px;"
+                          << QColor(Qt::white) << QColor(Qt::white);
     QTest::newRow("light") << false << QSize(800, 500) << QSize(800, 500)
-                           << "background-color:rgba(0,0,0,0);border:0px;" << QColor(Qt::lightGray)
-                           << QColor(Qt::gray);
+                           << "background-color:rgba(0,0,0,0);border:0px;" << QColor(Qt::lightGray) << QColor(Qt::gray);
     // A parent not laid out yet is given a usable size first.
     QTest::newRow("tiny parent") << true << QSize(60, 80) << QSize(1000, 650)
                                  << "background-color:rgba(0,0,0,70);border:0px;" << QColor(Qt::white)
@@ -344,8 +353,8 @@ void TestContainers::pageRequestWiresOverlayAndSuccess()
     // A failed call closes the overlay as well; no cover means no overlay.
     fake.on(QStringLiteral("omp/broken"), FakeServer::envelope(QJsonValue::Null, 500, QStringLiteral("失败")));
     bool called = false;
-    NetRequestObjecet *failing =
-        PageRequest::create(&page, [&](const QJsonValue &) { called = true; }, PageRequest::light(&page));
+    NetRequestObjecet *failing = PageRequest::create(
+        &page, [&](const QJsonValue &) { called = true; }, PageRequest::light(&page));
     failing->disableAlert();
     QSignalSpy failed(failing, &NetRequestObjecet::loadFinish);
     failing->request(fake.baseUrl() + QStringLiteral("omp/broken"), QVariantMap(), 1, 0);
@@ -360,11 +369,16 @@ void TestContainers::cacheNamesStayInFolder_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("plain") << "http://img.example.com/a/b/photo.JPG" << ".jpg";
-    QTest::newRow("climbing path") << "http://h/x/../../../../etc/passwd.png?x=1" << ".png";
-    QTest::newRow("encoded separators") << "http://h/..%2F..%2Fboot.ini" << "";
-    QTest::newRow("backslashes") << "http://h/a\\..\\..\\evil.bmp\\" << "";
-    QTest::newRow("odd suffix") << "http://h/pic.j/p/g?" << "";
+    QTest::newRow("plain") << "http://img.example.com/a/b/photo.JPG"
+                           << ".jpg";
+    QTest::newRow("climbing path") << "http://h/x/../../../../etc/passwd.png?x=1"
+                                   << ".png";
+    QTest::newRow("encoded separators") << "http://h/..%2F..%2Fboot.ini"
+                                        << "";
+    QTest::newRow("backslashes") << "http://h/a\\..\\..\\evil.bmp\\"
+                                 << "";
+    QTest::newRow("odd suffix") << "http://h/pic.j/p/g?"
+                                << "";
 }
 
 void TestContainers::cacheNamesStayInFolder()
@@ -460,6 +474,86 @@ void TestContainers::pictureLabelShrinksLargePictures()
     QVERIFY(copy.fileName().startsWith(QLatin1String("again_")));
     QVERIFY(copy.size() <= 307200);
     QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(400, 200)); // mode 0 fills the label
+}
+
+void TestContainers::pictureLabelsShareTheirManagerAndSendTheSession()
+{
+    FakeServer fake;
+    QVERIFY(fake.start());
+    fake.on(QStringLiteral("pics/a.png"), FakeServer::raw(pngBytes(10, 10), 200, "image/png"));
+    fake.on(QStringLiteral("pics/b.png"), FakeServer::raw(pngBytes(10, 10), 200, "image/png"));
+    FakeServer other;
+    QVERIFY(other.start());
+    other.on(QStringLiteral("ad.png"), FakeServer::raw(pngBytes(10, 10), 200, "image/png"));
+    const QString appBase = HostSettings::AppServerBase;
+    HostSettings::AppServerBase = fake.baseUrl();
+    DataCenter::HttpHeadMap = QVariantMap{{QStringLiteral("token"), QStringLiteral("t-123")}};
+    DataCenter::CookieVar = QStringLiteral("sid=abc");
+
+    // A label per picture, one network manager for all (not one thread each).
+    QList<ImageShowLabel *> labels;
+    for (int i = 0; i < 200; ++i)
+        labels << new ImageShowLabel;
+    QCOMPARE(ImageShowLabel::sharedManager(), ImageShowLabel::sharedManager());
+    QCOMPARE(labels.first()->findChildren<QNetworkAccessManager *>().size(), 0);
+
+    ImageShowLabel own, foreign;
+    QSignalSpy ownDone(&own, &ImageShowLabel::downloadPicFinish);
+    QSignalSpy foreignDone(&foreign, &ImageShowLabel::downloadPicFinish);
+    own.loadUrl(fake.baseUrl() + QStringLiteral("pics/a.png"));
+    foreign.loadUrl(other.baseUrl() + QStringLiteral("ad.png"));
+    QTRY_COMPARE(ownDone.count(), 1);
+    QTRY_COMPARE(foreignDone.count(), 1);
+    qDeleteAll(labels);
+    // The platform's own server gets the session; nobody else does.
+    const FakeServer::Request mine = fake.requestsTo(QStringLiteral("pics/a.png")).value(0);
+    QCOMPARE(mine.header(QStringLiteral("token")), QStringLiteral("t-123"));
+    QCOMPARE(mine.header(QStringLiteral("cookie")), QStringLiteral("sid=abc"));
+    const FakeServer::Request theirs = other.requestsTo(QStringLiteral("ad.png")).value(0);
+    QCOMPARE(theirs.header(QStringLiteral("token")), QString());
+    QCOMPARE(theirs.header(QStringLiteral("cookie")), QString());
+    HostSettings::AppServerBase = appBase;
+    DataCenter::HttpHeadMap.clear();
+    DataCenter::CookieVar = QVariant();
+}
+
+void TestContainers::lazyPictureLabelLoadsWhenShown()
+{
+    FakeServer fake;
+    QVERIFY(fake.start());
+    fake.on(QStringLiteral("pics/lazy.png"), FakeServer::raw(pngBytes(30, 20), 200, "image/png"));
+    QWidget holder;
+    auto *label = new ImageShowLabel(&holder);
+    label->setLazy(true);
+    QSignalSpy shown(label, &ImageShowLabel::backImgSize);
+    label->loadUrl(fake.baseUrl() + QStringLiteral("pics/lazy.png"));
+    QVERIFY(label->isLoadPending());
+    QTest::qWait(100);
+    QCOMPARE(fake.count(QStringLiteral("pics/lazy.png")), 0);
+    holder.show();
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().at(0).toSize(), QSize(30, 20));
+    QCOMPARE(fake.count(QStringLiteral("pics/lazy.png")), 1);
+}
+
+void TestContainers::pictureLabelNeverOpensAServerPath()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    QVERIFY(QImage(pngBytes(12, 12).isEmpty() ? QSize(1, 1) : QSize(12, 12), QImage::Format_RGB32).save(secret));
+    for (const QString &address : {secret, QStringLiteral("file://") + secret, QStringLiteral("./secret.png"),
+                                   QStringLiteral("C:/Windows/secret.png"), QStringLiteral("\\\\host\\share\\x.png")}) {
+        ImageShowLabel label;
+        label.loadUrl(address);
+        QTest::qWait(20);
+        QVERIFY2(label.imagePath().isEmpty(), qPrintable(address));
+        QCOMPARE(label.url(), QString());
+        QVERIFY(!label.isLoadPending());
+    }
+    QVERIFY(!ImageShowLabel::isWebLocation(secret));
+    QVERIFY(ImageShowLabel::isWebLocation(QStringLiteral("https://x/y.png")));
+    QVERIFY(ImageShowLabel::isWebLocation(QStringLiteral("img.kvhome.cn/a.png")));
+    QVERIFY(!ImageShowLabel::isWebLocation(QStringLiteral("img.kvhome.cn.evil/a.png")));
 }
 
 void TestContainers::viewerSteppingAndRotation()

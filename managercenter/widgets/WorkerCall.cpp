@@ -1,0 +1,3 @@
+#include "WorkerCall.h"
+
+// WorkerRelay is all signal; this file gives its meta object a home.
