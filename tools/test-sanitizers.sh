@@ -34,7 +34,9 @@ cmake --build "$BUILD_DIR" --target $TARGETS
 REPORTS="$BUILD_DIR/sanitizer-reports"
 rm -rf "$REPORTS"
 mkdir -p "$REPORTS"
-# Reports go to files as well, so a report in a child process is not lost.
+# Address and leak reports go to files, so one in a child process (the
+# platform server, a child run) is not lost; undefined behaviour aborts the
+# process with its report on stderr (UBSan writes no file beside ASan).
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_odr_violation=2:detect_stack_use_after_return=0:log_path=$REPORTS/asan"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$REPORTS/ubsan"

@@ -233,13 +233,13 @@ bool NetRequestObjecet::prepareHeaders(QNetworkRequest &req, QString *why) const
 
 void NetRequestObjecet::reportFailure(int code, const QString &msg)
 {
+    // Taken first: a loadFail handler may delete us.
+    const QVariantMap notice{{QStringLiteral("code"), code},
+                             {QStringLiteral("message"), m_message},
+                             {QStringLiteral("isShowAlert"), m_showAlert},
+                             {QStringLiteral("url"), m_url}};
     emit loadFail(code, msg);
-    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("request_fail"),
-                                                 QVariantMap{{QStringLiteral("code"), code},
-                                                             {QStringLiteral("message"), m_message},
-                                                             {QStringLiteral("isShowAlert"), m_showAlert},
-                                                             {QStringLiteral("url"), m_url}},
-                                                 nullptr);
+    CommonSignalTool::Instance()->send_reviceMsg(QStringLiteral("request_fail"), notice, nullptr);
 }
 
 void NetRequestObjecet::refuseLater(const QString &reason)
