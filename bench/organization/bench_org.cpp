@@ -215,6 +215,15 @@ int main(int argc, char **argv)
         waitFor([&] { return done; });
     }
     const double fetchMs = double(fetchClock.elapsed());
+
+    // The export's own work on the same reply: rows, writer, file check.
+    page->file = outDir.filePath(QStringLiteral("again.xlsx"));
+    gap.start();
+    t.start();
+    QMetaObject::invokeMethod(page, "dealImportData", Q_ARG(QJsonValue, QJsonValue(rows)));
+    waitFor([&] { return QFileInfo::exists(page->file); }, 300000);
+    const double clientMs = double(t.elapsed());
+    const double clientGap = gap.stopMs();
     const QStringList keys{"userID",      "name",           "phone",           "certNo",    "sex",
                            "birthTime",   "mainDepartment", "otherDepartment", "position",  "level",
                            "jobNumber",   "city",           "email",           "entryDate", "siLing",
@@ -245,9 +254,10 @@ int main(int argc, char **argv)
                 baseMs, QFileInfo(basePath).size());
     std::printf("the export request alone (server + transfer + envelope) %.0f ms\n", fetchMs);
     std::printf("ratio, whole export / libxlsxwriter alone: %.2f\n", exportMs / qMax(1.0, baseMs));
-    std::printf(
-        "ratio, export after the reply (rows + writer + file check) / libxlsxwriter alone: %.2f (goal <= 1.5)\n",
-        qMax(0.0, exportMs - fetchMs) / qMax(1.0, baseMs));
+    std::printf("export after the reply (rows + writer + file check): %.0f ms, worst gap %.1f ms\n", clientMs,
+                clientGap);
+    std::printf("ratio, export after the reply / libxlsxwriter alone: %.2f (goal <= 1.5)\n",
+                clientMs / qMax(1.0, baseMs));
     delete page;
     server.terminate();
     server.waitForFinished(5000);
