@@ -835,11 +835,15 @@ void routes(ServerContext &ctx)
         const QVariantMap p = api::params(req);
         const QVariantMap meta = ctx.db->one(QStringLiteral("SELECT version, building FROM cache_housedb WHERE company_id = ?"), {s.companyId});
         const QString version = p.value(QStringLiteral("version")).toString();
-        // A client holding an older build of the house database fetches it
+        const QString stamp = p.value(QStringLiteral("lasttime")).toString();
+        // A fresh client (no build, no house synced since the clients' first
+        // stamp) or one holding an older build fetches the house database
         // whole; everyone else syncs what changed.
-        if (!version.isEmpty() && !meta.isEmpty()
+        const bool fresh = version.isEmpty() && (stamp.isEmpty() || stamp == QLatin1String("2018/01/01 00:00:00"));
+        const bool outdated = !version.isEmpty()
             && (version != meta.value(QStringLiteral("version")).toString()
-                || p.value(QStringLiteral("building")).toString() != meta.value(QStringLiteral("building")).toString())) {
+                || p.value(QStringLiteral("building")).toString() != meta.value(QStringLiteral("building")).toString());
+        if (!meta.isEmpty() && (fresh || outdated)) {
             api::ok(res, QStringLiteral("%1hbook/housedb.zip?version=%2&building=%3")
                              .arg(ctx.baseUrl, meta.value(QStringLiteral("version")).toString(),
                                   meta.value(QStringLiteral("building")).toString()));
