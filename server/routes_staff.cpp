@@ -668,15 +668,13 @@ void routes(ServerContext &ctx)
             return;
         static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789");
         QString password;
-        QString salt;
         QRandomGenerator *rng = QRandomGenerator::system();
         for (int i = 0; i < 10; ++i)
             password += alphabet.at(int(rng->bounded(alphabet.size())));
-        for (int i = 0; i < 12; ++i)
-            salt += QString::number(rng->bounded(16), 16);
         const qint64 staffId = row.value(QStringLiteral("id")).toLongLong();
-        db.exec(QStringLiteral("UPDATE staff SET salt = ?, password_hash = ? WHERE id = ?"),
-                {salt, api::hashPassword(password, salt), staffId});
+        // The stored form carries its own salt.
+        db.exec(QStringLiteral("UPDATE staff SET salt = '', password_hash = ? WHERE id = ?"),
+                {api::hashPassword(password), staffId});
         logEntry(db, s, kStaffOperation, QStringLiteral("重置了员工密码"), kStaffItem, staffId,
                  row.value(QStringLiteral("name")).toString(), QString());
         api::ok(res, password);
