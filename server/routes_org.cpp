@@ -449,10 +449,11 @@ void routesOrg(ServerContext &ctx)
         for (qint64 c : joint::searchCompanies(db, s.companyId))
             companies << QString::number(c);
         const QString in = companies.join(QLatin1Char(','));
-        for (const QVariantMap &r : db.query(
-                 QStringLiteral("SELECT id, yonghuid, name, company_id FROM staff WHERE company_id IN (%1) AND (name LIKE ? ESCAPE '\\' "
-                                "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50").arg(in),
-                 {like, like})) {
+        for (const QVariantMap &r : db.query(QStringLiteral("SELECT id, yonghuid, name, company_id FROM staff WHERE "
+                                                            "company_id IN (%1) AND (name LIKE ? ESCAPE '\\' "
+                                                            "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50")
+                                                 .arg(in),
+                                             {like, like})) {
             QJsonArray depts;
             for (const QVariantMap &d : db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"),
                                                  {r.value(QStringLiteral("id"))}))
@@ -464,9 +465,11 @@ void routesOrg(ServerContext &ctx)
                                    {QStringLiteral("companyid"), r.value(QStringLiteral("company_id")).toInt()},
                                    {QStringLiteral("suozai_bumens"), depts}});
         }
-        for (const QVariantMap &r : db.query(QStringLiteral("SELECT id, name, parent_id, company_id FROM departments WHERE company_id IN (%1) "
-                                                            "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50").arg(in),
-                                             {like})) {
+        for (const QVariantMap &r :
+             db.query(QStringLiteral("SELECT id, name, parent_id, company_id FROM departments WHERE company_id IN (%1) "
+                                     "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50")
+                          .arg(in),
+                      {like})) {
             QJsonArray supers;
             int parent = r.value(QStringLiteral("parent_id")).toInt();
             QList<int> chain;

@@ -83,6 +83,10 @@ JointSale_PersonManagerStaffDetailMessageWidget::JointSale_PersonManagerStaffDet
     label_company->setObjectName(QStringLiteral("label_company"));
     label_company->setTextFormat(Qt::PlainText);
     label_company->setStyleSheet(StaffFormStyle::value());
+    label_store = new QLabel(body);
+    label_store->setObjectName(QStringLiteral("label_store"));
+    label_store->setTextFormat(Qt::PlainText);
+    label_store->setStyleSheet(StaffFormStyle::value());
     label_job = new QLabel(body);
     label_job->setObjectName(QStringLiteral("label_job"));
     label_job->setTextFormat(Qt::PlainText);
@@ -93,17 +97,19 @@ JointSale_PersonManagerStaffDetailMessageWidget::JointSale_PersonManagerStaffDet
     pushButton_job->setCursor(Qt::PointingHandCursor);
     pushButton_job->setStyleSheet(StaffFormStyle::whiteButton(15, 13));
     pushButton_job->hide();
-    grid->addWidget(caption(QStringLiteral("主部门：")), 0, 0);
+    grid->addWidget(caption(QStringLiteral("所属公司：")), 0, 0);
     grid->addWidget(label_company, 0, 1, 1, 2);
-    grid->addWidget(caption(QStringLiteral("职位：")), 1, 0);
+    grid->addWidget(caption(QStringLiteral("主部门：")), 1, 0);
+    grid->addWidget(label_store, 1, 1, 1, 2);
+    grid->addWidget(caption(QStringLiteral("职位：")), 2, 0);
     auto *jobRow = new QHBoxLayout;
     jobRow->setSpacing(16);
     jobRow->addWidget(label_job);
     jobRow->addWidget(pushButton_job);
     jobRow->addStretch();
-    grid->addLayout(jobRow, 1, 1, 1, 2);
+    grid->addLayout(jobRow, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
     stack()->addWidget(body);
     setCurrentIndex(1);
 
@@ -148,7 +154,8 @@ void JointSale_PersonManagerStaffDetailMessageWidget::dealDetailData(QJsonValue 
         label_photo->showDefault();
     else
         label_photo->loadPicture(d.headerphoto);
-    label_company->setText(d.storename.left(60));
+    label_company->setText(value.toObject().value(QStringLiteral("companyname")).toString().left(60));
+    label_store->setText(d.storename.left(60));
     label_job->setText(d.isboss ? QStringLiteral("管理员") : d.job.left(40));
     // An administrator's job and someone not (or no longer) in the company
     // are not changed from here.

@@ -50,6 +50,7 @@ private:
     QLabel *label_status = nullptr;
     QLabel *label_phone = nullptr;
     QLabel *label_company = nullptr;
+    QLabel *label_store = nullptr;
     QLabel *label_job = nullptr;
     QPushButton *pushButton_job = nullptr;
     QPointer<CommonAddWidget> m_dialog;

@@ -25,10 +25,13 @@ JointSale_PersonalManagerChangeJobWidget::JointSale_PersonalManagerChangeJobWidg
 {
     setObjectName(QStringLiteral("JointSale_PersonalManagerChangeJobWidget"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(StaffFormStyle::page().arg(objectName()) +
-                  QStringLiteral("QComboBox{border:1px solid rgb(221,221,221);border-radius:4px;padding:0 8px;"
-                                 "font:13px \"微软雅黑\";color:rgb(60,60,60);background:white;}"
-                                 "QComboBox:focus{border-color:rgb(12,147,237);}"));
+    setStyleSheet(
+        StaffFormStyle::page().arg(objectName()) +
+        QStringLiteral("QComboBox{border:1px solid rgb(221,221,221);border-radius:4px;padding:0 8px;"
+                       "font:13px \"微软雅黑\";color:rgb(60,60,60);background:white;}"
+                       "QComboBox:focus{border-color:rgb(12,147,237);}"
+                       "QComboBox::drop-down{border:0;width:24px;}"
+                       "QComboBox::down-arrow{image:url(:/res/icon_combo_arrow.png);width:10px;height:6px;}"));
     resize(400, 300);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(40, 40, 40, 30);

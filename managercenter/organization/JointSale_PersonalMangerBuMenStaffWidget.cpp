@@ -58,7 +58,8 @@ JointSale_PersonalMangerBuMenStaffWidget::JointSale_PersonalMangerBuMenStaffWidg
     m_invite->setStyleSheet(QString::fromUtf8(kInviteStyle));
     // Below the search box, above the tree.
     m_page->leftPanelLayout()->insertWidget(1, m_invite);
-    m_invite->setContentsMargins(0, 0, 11, 0);
+    // As wide as the search box above it.
+    m_invite->setFixedWidth(256);
     // Only the alliance's managers invite; the server checks it again.
     m_invite->setVisible(DataCenter::isManager);
 

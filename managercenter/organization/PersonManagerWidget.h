@@ -5,8 +5,8 @@
 #include <QWidget>
 
 class ManagerCenterTopOperateView;
-#include "PersonalMangerBuMenStaffWidget.h"
 #include "JointSale_PersonalMangerBuMenStaffWidget.h"
+#include "PersonalMangerBuMenStaffWidget.h"
 class QStackedWidget;
 
 // The organization tab: the refresh strip over the organization of the

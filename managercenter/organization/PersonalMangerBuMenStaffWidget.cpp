@@ -113,8 +113,7 @@ bool looksLikeXlsx(const QString &path)
 } // namespace
 
 PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent, int jointCompanyId)
-    : QWidget(parent)
-    , m_jointCompany(qMax(0, jointCompanyId))
+    : QWidget(parent), m_jointCompany(qMax(0, jointCompanyId))
 {
     buildForm();
     m_noPermission->hide();
@@ -355,7 +354,8 @@ int PersonalMangerBuMenStaffWidget::hitCompany(const QVariantMap &hit) const
         return named;
     QList<int> depts = intsOf(hit.value(QStringLiteral("suozai_bumens")));
     if (checked::intOr(hit.value(QStringLiteral("type")), 0) == 1)
-        depts = QList<int>{checked::intOr(hit.value(QStringLiteral("id")), 0)} + intsOf(hit.value(QStringLiteral("super_ids")));
+        depts = QList<int>{checked::intOr(hit.value(QStringLiteral("id")), 0)} +
+                intsOf(hit.value(QStringLiteral("super_ids")));
     for (int d : depts) {
         if (QTreeWidgetItem *item = d > 0 ? itemOf(d) : nullptr)
             return companyOf(item);
@@ -487,7 +487,9 @@ void PersonalMangerBuMenStaffWidget::dealSonDepartmentMessage(QJsonValue value, 
     for (const DepartmentDataList_Model::ListData &d : sons) {
         auto *child = new QTreeWidgetItem;
         child->setText(0, QStringLiteral("%1(%2)").arg(d.name).arg(d.memberCount));
-        child->setIcon(0, QIcon(QStringLiteral("://res/jiagou_file.png")));
+        // A joint sale's partner companies (ids below -1) show as companies.
+        child->setIcon(0, QIcon(d.deptId < -1 ? QStringLiteral("://res/icon_company_blue.png")
+                                              : QStringLiteral("://res/jiagou_file.png")));
         if (d.hasSubDept)
             child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         created << child;

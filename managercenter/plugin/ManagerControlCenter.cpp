@@ -214,7 +214,8 @@ QWidget *ManagerControlCenter::buildOtherCompanyDetail(QWidget *parent, int comi
 {
     auto *view = new JointSale_PersonManagerStaffDetailMessageWidget(comid, id, parent);
     wireOverlayClose(view);
-    connect(view, &JointSale_PersonManagerStaffDetailMessageWidget::refreshStaffList, this, [this] { refreshOrganization(); });
+    connect(view, &JointSale_PersonManagerStaffDetailMessageWidget::refreshStaffList, this,
+            [this] { refreshOrganization(); });
     return view;
 }
 

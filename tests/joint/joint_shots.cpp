@@ -89,10 +89,19 @@ int main(int argc, char **argv)
         comid = c;
         staffid = id;
     });
+    // A store of the partner (where its people are), its first member
+    // who is not the administrator.
     if (partner && partner->childCount() > 0) {
-        select(page, partner->child(0));
-        if (page->staffRows().size() > 1)
-            page->staffRows().at(1)->clickItem();
+        QTreeWidgetItem *area = partner->child(0);
+        area->setExpanded(true);
+        wait(1200);
+        select(page, area->childCount() > 0 ? area->child(0) : area);
+        tab->grab().save(out + QStringLiteral("/joint-partner-store.png"));
+        const QList<StaffDataList_Model::ItemData> rows = page->staffData();
+        for (int i = 0; i < rows.size() && comid == 0; ++i) {
+            if (!rows.at(i).isboss && !rows.at(i).apply)
+                emit page->staffRows().at(i)->clickItem();
+        }
     }
     if (comid > 0) {
         auto *card = new JointSale_PersonManagerStaffDetailMessageWidget(comid, staffid);
