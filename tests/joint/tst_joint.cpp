@@ -3,12 +3,14 @@
 // opening the right company's detail, the job change and the invitation.
 #include "AlertProbe.h"
 #include "CommonAddWidget.h"
+#include "CustomTabWidget.h"
 #include "DataCenter.h"
 #include "FakeServer.h"
 #include "HostSettings.h"
 #include "JointSale_PersonManagerStaffDetailMessageWidget.h"
 #include "JointSale_PersonalManagerChangeJobWidget.h"
 #include "JointSale_PersonalMangerBuMenStaffWidget.h"
+#include "ManagerControlCenter.h"
 #include "OrgTestUtil.h"
 #include "PersonManagerLeftSearchStaffItemView.h"
 #include "PersonManagerStaffListItemView.h"
@@ -446,6 +448,40 @@ private slots:
         QVERIFY(m_probe->waitForAlerts(2));
         QCOMPARE(m_probe->alertTexts().last(), QStringLiteral("请选择职位"));
         QCOMPARE(m_server->count("omp/emp/redovov_staff_changejob"), 0);
+    }
+
+    // The control center opens the partner's card over the tab container;
+    // its refresh reaches the organization tab, its close deletes it.
+    void controlCenterOpensThePartnerCard()
+    {
+        m_server->on("omp/emp/redovov_staff_detail",
+                     FakeServer::envelope(QJsonObject{{"companyid", kPartner}, {"staffid", 511}, {"userid", 700511},
+                                                      {"name", "李四"}, {"statusname", "已加入"}}));
+        QWidget main;
+        auto *tabs = new CustomTabWidget(&main);
+        tabs->resize(1100, 700);
+        main.show();
+        DataCenter::KVTabBar = tabs;
+        ManagerControlCenter center;
+        center.addPersonMangerPage();
+        auto *tab = qobject_cast<PersonManagerWidget *>(center.personManagerPage());
+        QVERIFY(tab && tab->jointStaffPage());
+        [&] { QTRY_VERIFY(tab->jointStaffPage()->page()->itemOf(51)); }();
+        QPointer<JointSale_PersonManagerStaffDetailMessageWidget> card;
+        emit tab->otherStaffDetail(kPartner, 511);
+        card = tabs->findChild<JointSale_PersonManagerStaffDetailMessageWidget *>();
+        QVERIFY(card);
+        QCOMPARE(card->companyId(), kPartner);
+        QCOMPARE(card->staffId(), 511);
+        QCOMPARE(card->size(), tabs->size());
+        QVERIFY(card->isVisible());
+        QTRY_COMPARE(card->nameLabel()->text(), QStringLiteral("李四"));
+        const int levels = m_server->count("lmai/dept/get_sub_depts");
+        emit card->refreshStaffList();
+        QTRY_VERIFY(m_server->count("lmai/dept/get_sub_depts") > levels);
+        emit card->closeWidget();
+        QTRY_VERIFY(card.isNull());
+        DataCenter::KVTabBar = nullptr;
     }
 
     void administratorsJobIsNotOffered()
