@@ -2,6 +2,7 @@
 // the company's jobs and settings, and the house book (20,000 demo houses
 // synced in pages, or fetched as one zipped database).
 #include "DemoData.h"
+#include "JointSale.h"
 #include "ServerCore.h"
 
 #include <QCryptographicHash>
@@ -704,6 +705,10 @@ void routes(ServerContext &ctx)
         Session s;
         if (!api::requireSession(ctx, req, res, s))
             return;
+        if (api::params(req).value(QStringLiteral("redovov")).toString() == QLatin1String("1")) {
+            joint::jobPosts(ctx, s, res);
+            return;
+        }
         QJsonArray out;
         for (const QVariantMap &j : ctx.db->query(QStringLiteral("SELECT * FROM jobs WHERE company_id = ? ORDER BY sort, id"),
                                                   {s.companyId})) {

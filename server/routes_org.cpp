@@ -2,6 +2,7 @@
 // department, search, export, adding staff and departments, and the map page
 // on which a department's position is marked.
 #include "DemoData.h"
+#include "JointSale.h"
 #include "ServerCore.h"
 
 #include <QCryptographicHash>
@@ -446,11 +447,17 @@ void routesOrg(ServerContext &ctx)
         }
         Db &db = *ctx.db;
         const QString like = likePattern(key);
-        for (const QVariantMap &r :
-             db.query(QStringLiteral(
-                          "SELECT id, yonghuid, name FROM staff WHERE company_id = ? AND (name LIKE ? ESCAPE '\\' "
-                          "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50"),
-                      {s.companyId, like, like})) {
+        // The lead of a joint sale searches the whole alliance; every hit
+        // names its company.
+        QStringList companies;
+        for (qint64 c : joint::searchCompanies(db, s.companyId))
+            companies << QString::number(c);
+        const QString in = companies.join(QLatin1Char(','));
+        for (const QVariantMap &r : db.query(QStringLiteral("SELECT id, yonghuid, name, company_id FROM staff WHERE "
+                                                            "company_id IN (%1) AND (name LIKE ? ESCAPE '\\' "
+                                                            "OR phone LIKE ? ESCAPE '\\') ORDER BY id LIMIT 50")
+                                                 .arg(in),
+                                             {like, like})) {
             QJsonArray depts;
             for (const QVariantMap &d : db.query(QStringLiteral("SELECT dept_id FROM staff_depts WHERE staff_id = ?"),
                                                  {r.value(QStringLiteral("id"))}))
@@ -459,12 +466,14 @@ void routesOrg(ServerContext &ctx)
                                    {QStringLiteral("userid"), r.value(QStringLiteral("yonghuid")).toInt()},
                                    {QStringLiteral("name"), r.value(QStringLiteral("name")).toString()},
                                    {QStringLiteral("type"), 0},
+                                   {QStringLiteral("companyid"), r.value(QStringLiteral("company_id")).toInt()},
                                    {QStringLiteral("suozai_bumens"), depts}});
         }
         for (const QVariantMap &r :
-             db.query(QStringLiteral("SELECT id, name, parent_id FROM departments WHERE company_id = ? "
-                                     "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50"),
-                      {s.companyId, like})) {
+             db.query(QStringLiteral("SELECT id, name, parent_id, company_id FROM departments WHERE company_id IN (%1) "
+                                     "AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT 50")
+                          .arg(in),
+                      {like})) {
             QJsonArray supers;
             int parent = r.value(QStringLiteral("parent_id")).toInt();
             QList<int> chain;
@@ -478,6 +487,7 @@ void routesOrg(ServerContext &ctx)
                                    {QStringLiteral("userid"), 0},
                                    {QStringLiteral("name"), r.value(QStringLiteral("name")).toString()},
                                    {QStringLiteral("type"), 1},
+                                   {QStringLiteral("companyid"), r.value(QStringLiteral("company_id")).toInt()},
                                    {QStringLiteral("super_ids"), supers}});
         }
         api::ok(res, out);

@@ -271,7 +271,10 @@ static void routes(ServerContext &ctx)
         d.insert(QStringLiteral("phone"), phone);
         d.insert(QStringLiteral("name"), row.value(QStringLiteral("name")).toString());
         d.insert(QStringLiteral("ismanager"), row.value(QStringLiteral("is_manager")).toInt() == 1);
-        d.insert(QStringLiteral("isJointSaleManager"), false);
+        // The manager of the company that leads an alliance manages the joint sale.
+        d.insert(QStringLiteral("isJointSaleManager"), row.value(QStringLiteral("is_manager")).toInt() == 1 &&
+                                                           row.value(QStringLiteral("joint_sale_id")).toString() ==
+                                                               row.value(QStringLiteral("company_id")).toString());
         d.insert(QStringLiteral("jointSaleCompanyId"), row.value(QStringLiteral("joint_sale_id")).toString());
         d.insert(QStringLiteral("corvanCityId"), row.value(QStringLiteral("company_city")).toString());
         api::ok(res, d, QStringLiteral("登录成功"));

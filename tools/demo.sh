@@ -59,12 +59,12 @@ community=http://127.0.0.1:$PORT/
 timeout_ms=30000
 
 [login]
-phone=13800000000
+phone=${KV_DEMO_PHONE:-13800000000}
 INI
 export KV_CLIENT_PASSWORD=123456
 
 if [ -n "$DISPLAY" ]; then
-  echo "demo: starting the client (demo manager 13800000000)"
+  echo "demo: starting the client (login ${KV_DEMO_PHONE:-13800000000})"
   "$BIN/kv_client"
 else
   echo "demo: no display; running under Xvfb, screenshots go to $SHOTS"

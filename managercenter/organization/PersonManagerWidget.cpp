@@ -1,5 +1,7 @@
 #include "PersonManagerWidget.h"
 
+#include "DataCenter.h"
+#include "JointSale_PersonalMangerBuMenStaffWidget.h"
 #include "ManagerCenterTopOperateView.h"
 #include "PersonalMangerBuMenStaffWidget.h"
 
@@ -27,8 +29,26 @@ PersonManagerWidget::~PersonManagerWidget() = default;
 
 void PersonManagerWidget::gotoBumenStaff()
 {
-    // The joint-sale organization is a page of its own; until it is part of
-    // the module a joint-sale company sees its own organization here.
+    if (m_jointSale) {
+        if (!m_jointStaff) {
+            m_jointStaff = new JointSale_PersonalMangerBuMenStaffWidget(m_stack);
+            connect(m_jointStaff, &JointSale_PersonalMangerBuMenStaffWidget::staffDetail, this,
+                    [this](int comid, int id, QString name) {
+                        // A partner's staff member gets the partner card; our own
+                        // the full detail.
+                        if (comid != 0 && comid != DataCenter::CompanyID.toInt())
+                            emit otherStaffDetail(comid, id);
+                        else
+                            emit staffDetail(id, 0, name);
+                    });
+            connect(m_jointStaff, &JointSale_PersonalMangerBuMenStaffWidget::changeToStoreStaff, this,
+                    &PersonManagerWidget::gotoStoreStaff);
+        }
+        if (m_stack->indexOf(m_jointStaff) < 0)
+            m_stack->addWidget(m_jointStaff);
+        m_stack->setCurrentWidget(m_jointStaff);
+        return;
+    }
     if (!m_bumenStaff) {
         m_bumenStaff = new PersonalMangerBuMenStaffWidget(m_stack);
         connect(m_bumenStaff, &PersonalMangerBuMenStaffWidget::staffDetail, this, &PersonManagerWidget::staffDetail);
@@ -45,12 +65,16 @@ void PersonManagerWidget::gotoStoreStaff() {}
 
 void PersonManagerWidget::setChooseDeptId(int id)
 {
+    if (m_jointStaff)
+        m_jointStaff->setChooseDeptId(-1, -1);
     if (m_bumenStaff)
         m_bumenStaff->setChooseDeptId(id);
 }
 
 void PersonManagerWidget::refreshContent()
 {
+    if (m_jointStaff)
+        m_jointStaff->refreshContent();
     if (m_bumenStaff)
         m_bumenStaff->refreshContent();
 }

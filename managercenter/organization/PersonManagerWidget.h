@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ManagerCenterTopOperateView;
+#include "JointSale_PersonalMangerBuMenStaffWidget.h"
 #include "PersonalMangerBuMenStaffWidget.h"
 class QStackedWidget;
 
@@ -19,6 +20,7 @@ public:
 
     bool isJointSale() const { return m_jointSale; }
     PersonalMangerBuMenStaffWidget *bumenStaffPage() const { return m_bumenStaff; }
+    JointSale_PersonalMangerBuMenStaffWidget *jointStaffPage() const { return m_jointStaff; }
     ManagerCenterTopOperateView *topView() const { return m_top; }
 
 signals:
@@ -39,4 +41,5 @@ private:
     ManagerCenterTopOperateView *m_top = nullptr;
     QStackedWidget *m_stack = nullptr;
     QPointer<PersonalMangerBuMenStaffWidget> m_bumenStaff;
+    QPointer<JointSale_PersonalMangerBuMenStaffWidget> m_jointStaff;
 };

@@ -116,7 +116,8 @@ bool looksLikeXlsx(const QString &path)
 
 } // namespace
 
-PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent) : QWidget(parent)
+PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent, int jointCompanyId)
+    : QWidget(parent), m_jointCompany(qMax(0, jointCompanyId))
 {
     buildForm();
     m_noPermission->hide();
@@ -140,7 +141,10 @@ PersonalMangerBuMenStaffWidget::PersonalMangerBuMenStaffWidget(QWidget *parent) 
     connect(m_prevButton, &QPushButton::clicked, this, &PersonalMangerBuMenStaffWidget::previousPage);
     connect(m_nextButton, &QPushButton::clicked, this, &PersonalMangerBuMenStaffWidget::nextPage);
 
-    m_editButton->setVisible(DataCenter::isManager);
+    m_editButton->setVisible(DataCenter::isManager && !m_jointCompany);
+    // The joint-sale page has no export and no department detail.
+    if (m_jointCompany)
+        m_exportButton->hide();
     downloadCompanyStaffCount();
     initCompanyName();
 }
@@ -167,6 +171,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     left->setAttribute(Qt::WA_StyledBackground);
     left->setFixedWidth(280);
     auto *leftLayout = new QVBoxLayout(left);
+    m_leftLayout = leftLayout;
     leftLayout->setContentsMargins(12, 12, 1, 0);
     leftLayout->setSpacing(10);
     m_search = new CustomLineEdit(left);
@@ -232,6 +237,7 @@ void PersonalMangerBuMenStaffWidget::buildForm()
     m_exportButton = makeButton(QStringLiteral("pushButton_export"), QStringLiteral("导出Excel"), "action", right);
     for (QPushButton *b : {m_editButton, m_addDeptButton, m_addStaffButton, m_exportButton})
         titleRow->addWidget(b);
+    m_panelButtons = titleRow;
     rightLayout->addLayout(titleRow);
 
     rightLayout->addWidget(caption(QStringLiteral("下级部门"), 0, right));
@@ -331,6 +337,40 @@ bool PersonalMangerBuMenStaffWidget::mayExport() const
     return user.permission(1).isWholeCompany();
 }
 
+int PersonalMangerBuMenStaffWidget::companyOf(QTreeWidgetItem *item) const
+{
+    for (QTreeWidgetItem *it = item; it; it = it->parent()) {
+        const int c = m_bindings.value(it).data.companyid;
+        if (c > 0)
+            return c;
+    }
+    return m_jointCompany;
+}
+
+QTreeWidgetItem *PersonalMangerBuMenStaffWidget::selectedItem() const
+{
+    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// Search hits name their company when the server says so; otherwise the
+// company of a department of the hit already in the tree, else our own.
+int PersonalMangerBuMenStaffWidget::hitCompany(const QVariantMap &hit) const
+{
+    const int named = checked::intOr(hit.value(QStringLiteral("companyid")), 0);
+    if (named > 0)
+        return named;
+    QList<int> depts = intsOf(hit.value(QStringLiteral("suozai_bumens")));
+    if (checked::intOr(hit.value(QStringLiteral("type")), 0) == 1)
+        depts = QList<int>{checked::intOr(hit.value(QStringLiteral("id")), 0)} +
+                intsOf(hit.value(QStringLiteral("super_ids")));
+    for (int d : depts) {
+        if (QTreeWidgetItem *item = d > 0 ? itemOf(d) : nullptr)
+            return companyOf(item);
+    }
+    return m_jointCompany;
+}
+
 QTreeWidgetItem *PersonalMangerBuMenStaffWidget::itemOf(int deptId) const
 {
     for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
@@ -387,6 +427,7 @@ void PersonalMangerBuMenStaffWidget::initCompanyName()
     m_rootItem->setExpanded(true);
     DepartmentDataList_Model::ItemBindData root = DepartmentDataList_Model::companyRoot(name, m_companyStaffCount);
     root.item = m_rootItem;
+    root.data.companyid = m_jointCompany;
     m_bindings.insert(m_rootItem, root);
     downloadSonItemData(-1);
 }
@@ -409,6 +450,13 @@ void PersonalMangerBuMenStaffWidget::downloadSonItemData(int id)
         if (QTreeWidgetItem *item = itemOf(id))
             dealSonDepartmentMessage(value, item);
     });
+    if (m_jointCompany) {
+        request->request(Base_URL::lmai_dept_get_sub_depts(),
+                         QVariantMap{{QStringLiteral("companyId"), QString::number(companyOf(itemOf(id)))},
+                                     {QStringLiteral("deptId"), QString::number(id)}},
+                         NetRequestObjecet::Get, NetRequestObjecet::Form, true);
+        return;
+    }
     request->request(Base_URL::omp_dept_get_sub_depts(), QVariantMap{{QStringLiteral("deptId"), QString::number(id)}},
                      NetRequestObjecet::Get, NetRequestObjecet::Form, true);
 }
@@ -450,7 +498,9 @@ void PersonalMangerBuMenStaffWidget::dealSonDepartmentMessage(QJsonValue value, 
     for (const DepartmentDataList_Model::ListData &d : sons) {
         auto *child = new QTreeWidgetItem;
         child->setText(0, QStringLiteral("%1(%2)").arg(d.name).arg(d.memberCount));
-        child->setIcon(0, QIcon(QStringLiteral("://res/jiagou_file.png")));
+        // A joint sale's partner companies (ids below -1) show as companies.
+        child->setIcon(0, QIcon(d.deptId < -1 ? QStringLiteral("://res/icon_company_blue.png")
+                                              : QStringLiteral("://res/jiagou_file.png")));
         if (d.hasSubDept)
             child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         created << child;
@@ -558,14 +608,19 @@ void PersonalMangerBuMenStaffWidget::updateRightView()
     m_deptList->setMinimumHeight(m_deptRows.size() * 35);
     m_deptList->setUpdatesEnabled(true);
 
-    const bool may = mayManage(binding.data.deptId);
+    // A partner company's departments are only looked at from here.
+    const int company = companyOf(binding.item);
+    const bool partner = m_jointCompany && company != m_jointCompany;
+    const bool may = !partner && mayManage(binding.data.deptId);
+    m_rowsOpen = may || (partner && DataCenter::isManager);
     m_noPermission->setVisible(!may);
     m_title->setEnabled(may);
     m_editButton->setVisible(may);
     m_addDeptButton->setVisible(may);
     m_addStaffButton->setVisible(may);
-    if (binding.data.deptId == -1)
+    if (binding.data.deptId == -1 || m_jointCompany)
         m_editButton->hide();
+    emit panelShown(company, binding.data.deptId, may);
 
     // A department shown before its own level was asked for (never opened)
     // learns its sub-departments now; the reply shows them.
@@ -573,6 +628,7 @@ void PersonalMangerBuMenStaffWidget::updateRightView()
         downloadSonItemData(binding.data.deptId);
     if (binding.data.deptId != m_staffDeptId)
         m_pageIndex = 1;
+    m_staffCompanyId = company;
     loadStaff(binding.data.deptId);
     if (m_busyOverlay)
         WaitingOverlay::close(m_busyOverlay);
@@ -586,6 +642,15 @@ void PersonalMangerBuMenStaffWidget::loadStaff(int deptId)
         static_cast<QObject *>(this), PageRequest::light(m_staffList, QStringLiteral("获取部门员工...")));
     connect(request, &NetRequestObjecet::loadSuccess, this,
             [this, deptId, serial](QJsonValue value) { dealStaffData(deptId, serial, value); });
+    if (m_jointCompany) {
+        request->request(Base_URL::omp_emp_redovov_dept_staff(),
+                         QVariantMap{{QStringLiteral("companyId"), QString::number(m_staffCompanyId)},
+                                     {QStringLiteral("deptId"), QString::number(deptId)},
+                                     {QStringLiteral("pageindex"), m_pageIndex},
+                                     {QStringLiteral("pagesize"), m_pageSize}},
+                         NetRequestObjecet::Get, NetRequestObjecet::Form, true);
+        return;
+    }
     request->request(Base_URL::omp_emp_dept_staff(),
                      QVariantMap{{QStringLiteral("deptId"), QString::number(deptId)},
                                  {QStringLiteral("pageindex"), m_pageIndex},
@@ -611,12 +676,17 @@ void PersonalMangerBuMenStaffWidget::dealStaffData(int deptId, int serial, const
         row->setData(d.name, d.phone, d.cityname, d.storename, d.isboss, d.job, d.apply, d.statusname);
         m_staffLayout->insertWidget(m_staffLayout->count() - 1, row);
         m_staffRows << row;
-        connect(row, &PersonManagerStaffListItemView::clickItem, this, [this, d] {
-            if (m_addStaffButton->isHidden()) {
+        const int company = d.companyid > 0 ? d.companyid : m_staffCompanyId;
+        connect(row, &PersonManagerStaffListItemView::clickItem, this, [this, d, company] {
+            if (!m_rowsOpen) {
                 AlertWidget::warn(QStringLiteral("您没有管理该部门员工的权限，不能继续查看!"));
                 return;
             }
-            if (!d.apply)
+            if (d.apply)
+                return;
+            if (m_jointCompany)
+                emit companyStaffDetail(company, d.staffid, d.name);
+            else
                 emit staffDetail(d.staffid, d.userid, d.name);
         });
     }
@@ -706,6 +776,10 @@ void PersonalMangerBuMenStaffWidget::searchHitClicked(const QVariantMap &hit)
     const int id = checked::intOr(hit.value(QStringLiteral("id")), 0);
     if (checked::intOr(hit.value(QStringLiteral("type")), 0) == 1) {
         m_expandedIds = {-1};
+        // A partner's department lies below its company's item (-companyid).
+        const int company = m_jointCompany ? hitCompany(hit) : 0;
+        if (company > 0 && company != m_jointCompany)
+            m_expandedIds << -company;
         for (int sup : intsOf(hit.value(QStringLiteral("super_ids")))) {
             if (!m_expandedIds.contains(sup) && sup != id)
                 m_expandedIds << sup;
@@ -719,11 +793,23 @@ void PersonalMangerBuMenStaffWidget::searchHitClicked(const QVariantMap &hit)
         return;
     }
     UserMessage_DataSqlTable user(nullptr);
-    if (user.isManager() || user.mayManageAnyDepartment(intsOf(hit.value(QStringLiteral("suozai_bumens")))))
-        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0),
-                         hit.value(QStringLiteral("name")).toString());
-    else
+    const int company = m_jointCompany ? hitCompany(hit) : 0;
+    if (company > 0 && company != m_jointCompany) {
+        if (user.isManager())
+            emit companyStaffDetail(company, id, hit.value(QStringLiteral("name")).toString());
+        else
+            AlertWidget::warn(QStringLiteral("您没有管理该部门员工的权限，不能继续查看!"));
+        return;
+    }
+    if (user.isManager() || user.mayManageAnyDepartment(intsOf(hit.value(QStringLiteral("suozai_bumens"))))) {
+        if (m_jointCompany) {
+            emit companyStaffDetail(m_jointCompany, id, hit.value(QStringLiteral("name")).toString());
+            return;
+        }
+        emit staffDetail(id, checked::intOr(hit.value(QStringLiteral("userid")), 0), hit.value(QStringLiteral("name")).toString());
+    } else {
         AlertWidget::warn(QStringLiteral("您没有管理该部门员工的权限，不能继续查看!"));
+    }
 }
 
 // --- department actions -------------------------------------------------

@@ -19,6 +19,7 @@ class OmitLabel;
 class PersonDepartmentListItemView;
 class PersonManagerLeftSearchStaffItemView;
 class PersonManagerStaffListItemView;
+class QBoxLayout;
 class QLabel;
 class QProgressIndicator;
 class QPushButton;
@@ -34,7 +35,10 @@ class PersonalMangerBuMenStaffWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PersonalMangerBuMenStaffWidget(QWidget *parent = nullptr);
+    // jointCompanyId > 0: the joint-sale scope of that (the logged-in)
+    // company; the tree then spans the alliance and every level and staff
+    // list is asked for with the company of its item.
+    explicit PersonalMangerBuMenStaffWidget(QWidget *parent = nullptr, int jointCompanyId = 0);
     ~PersonalMangerBuMenStaffWidget() override;
 
     // State, for the page's owner and for checks.
@@ -54,11 +58,23 @@ public:
     QList<StaffDataList_Model::ItemData> staffData() const { return m_staffData; }
     bool isSearchPageShown() const;
     CommonAddWidget *openDialog() const { return m_dialog; }
+    int jointCompany() const { return m_jointCompany; }
+    // The company an item belongs to: its record's, else its parent's, else
+    // the logged-in company.
+    int companyOf(QTreeWidgetItem *item) const;
+    QTreeWidgetItem *selectedItem() const;
+    // Hooks for the joint-sale page's own buttons.
+    QBoxLayout *panelButtonRow() const { return m_panelButtons; }
+    QBoxLayout *leftPanelLayout() const { return m_leftLayout; }
 
 signals:
     void staffDetail(int id, int yongid, QString name);
     void changeToStoreStaff();
     void deptDetail(int id);
+    // Joint-sale scope only: a staff row or hit of company comid was opened.
+    void companyStaffDetail(int comid, int id, QString name);
+    // The right-hand panel now shows deptId of companyid.
+    void panelShown(int companyid, int deptId, bool mayManage);
 
 public slots:
     void setChooseDeptId(int id);
@@ -100,6 +116,7 @@ private:
     QString companyName() const;
     bool mayManage(int deptId) const;
     bool mayExport() const;
+    int hitCompany(const QVariantMap &hit) const;
     CommonAddWidget *openFrame(const QString &title, int w, int h, QWidget *content);
 
     // Widgets of the form.
@@ -124,6 +141,8 @@ private:
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_prevButton = nullptr;
     QPushButton *m_nextButton = nullptr;
+    QBoxLayout *m_panelButtons = nullptr;
+    QBoxLayout *m_leftLayout = nullptr;
 
     // Page state.
     QTreeWidgetItem *m_rootItem = nullptr;
@@ -137,6 +156,9 @@ private:
     int m_pageSize = 10;
     int m_pageCount = 0;
     int m_staffDeptId = 0;
+    int m_staffCompanyId = 0;
+    int m_jointCompany = 0;
+    bool m_rowsOpen = false;
     QList<int> m_expandedIds{-1};
     int m_selectedId = -1;
     QPointer<QProgressIndicator> m_busyOverlay;

@@ -11,6 +11,7 @@
 #include "EditManagerMessageWidget.h"
 #include "FieldManagerEditMessageWidget.h"
 #include "FieldManagerStackWidget.h"
+#include "JointSale_PersonManagerStaffDetailMessageWidget.h"
 #include "LogListWidget.h"
 #include "ManagerMainPageWidget.h"
 #include "PersonManagerDeptDetailMessageWidget.h"
@@ -211,11 +212,11 @@ QWidget *ManagerControlCenter::buildStaffDetail(QWidget *parent, int id, int yon
 
 QWidget *ManagerControlCenter::buildOtherCompanyDetail(QWidget *parent, int comid, int id)
 {
-    // The joint-sale staff detail joins here.
-    Q_UNUSED(parent)
-    Q_UNUSED(comid)
-    Q_UNUSED(id)
-    return nullptr;
+    auto *view = new JointSale_PersonManagerStaffDetailMessageWidget(comid, id, parent);
+    wireOverlayClose(view);
+    connect(view, &JointSale_PersonManagerStaffDetailMessageWidget::refreshStaffList, this,
+            [this] { refreshOrganization(); });
+    return view;
 }
 
 QWidget *ManagerControlCenter::buildDeptDetail(QWidget *parent, int deptid)
