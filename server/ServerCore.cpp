@@ -256,16 +256,17 @@ QJsonValue jsonBody(const httplib::Request &req)
     return doc.object();
 }
 
-// Downloads (pictures, the house database, module files) and the pages the
-// embedded web view opens are fetched like files and may carry the session
-// as a cookie alone. Everything else needs
+// Downloads (pictures, the house database, module files) and the read-only
+// map page the embedded web view opens are fetched like files and may carry
+// the session as a cookie alone. Everything else needs
 // the token header the client adds itself: a cookie alone is what another
 // site's form would send.
 static bool cookieAllowed(const httplib::Request &req)
 {
     if (req.method != "GET")
         return false;
-    static const char *const prefixes[] = {"/static/", "/uploads/", "/hbook/housedb.zip", "/upgrade/files/", "/map/"};
+    static const char *const prefixes[] = {"/static/", "/uploads/", "/hbook/housedb.zip", "/upgrade/files/",
+                                           "/map/addmark.html"};
     for (const char *p : prefixes) {
         if (req.path.rfind(p, 0) == 0)
             return true;

@@ -27,6 +27,9 @@ MyWebWidget::MyWebWidget(QWidget *parent, bool onTop) : QDialog(parent), ui(new 
 
 MyWebWidget::~MyWebWidget()
 {
+    // The view aborts a pending load as it goes and reports it finished;
+    // by then the form is gone.
+    disconnect(ui->webView, nullptr, this, nullptr);
     delete ui;
 }
 

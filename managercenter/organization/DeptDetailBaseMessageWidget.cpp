@@ -3,11 +3,14 @@
 #include "AlertFlashWidget.h"
 #include "AlertWidget.h"
 #include "Base_URL.h"
+#include "Bridge.h"
 #include "CheckedNumber.h"
+#include "CityChooseWidget.h"
 #include "CommonAddWidget.h"
 #include "DataCenter.h"
+#include "MyWeb.h"
+#include "MyWebWidget.h"
 #include "OmitLabel.h"
-#include "OrgCityPickWidget.h"
 #include "PageRequest.h"
 #include "PersonalFileMessage_Model.h"
 #include "StaffDetailTools.h"
@@ -384,19 +387,38 @@ void DeptDetailBaseMessageWidget::addCity(const QVariantMap &city)
 
 void DeptDetailBaseMessageWidget::chooseCity()
 {
-    auto *chooser = new OrgCityPickWidget(nullptr);
+    auto *chooser = new CityChooseWidget(nullptr);
     QPointer<CommonAddWidget> frame = StaffDetailTools::openFrame(this, QStringLiteral("选择城市"), 400, 450, chooser);
-    connect(chooser, &OrgCityPickWidget::backCity, this, [this, frame](QVariantMap city) {
+    connect(chooser, &CityChooseWidget::backCity, this, [this, frame](QVariantMap city) {
         addCity(city);
         if (frame)
             frame->closeWidget();
     });
 }
 
+CommonAddWidget *DeptDetailBaseMessageWidget::mapFrame() const
+{
+    return m_mapFrame;
+}
+
+MyWebWidget *DeptDetailBaseMessageWidget::mapWidget() const
+{
+    return m_mapWidget;
+}
+
+QString DeptDetailBaseMessageWidget::mapUrl() const
+{
+    return StaffDetailTools::mapMarkUrl(m_longitude, m_latitude);
+}
+
 void DeptDetailBaseMessageWidget::mapMark()
 {
-    // The map page opens here once the embedded web page joins the module.
-    AlertWidget::tip(QStringLiteral("即将开放，敬请期待！"));
+    if (m_mapFrame)
+        m_mapFrame->closeWidget();
+    MyWebWidget *web = nullptr;
+    m_mapFrame = StaffDetailTools::openMapFrame(this, m_longitude, m_latitude, &web);
+    m_mapWidget = web;
+    connect(web->webView()->bridge(), &Bridge::annotateData, this, &DeptDetailBaseMessageWidget::annotateDataDeal);
 }
 
 void DeptDetailBaseMessageWidget::annotateDataDeal(QString location)
@@ -407,6 +429,9 @@ void DeptDetailBaseMessageWidget::annotateDataDeal(QString location)
     m_longitude = parts.at(0).trimmed();
     m_latitude = parts.at(1).trimmed();
     showMap();
+    // The mark is taken; the map has done its job.
+    if (m_mapFrame)
+        m_mapFrame->closeWidget();
 }
 
 void DeptDetailBaseMessageWidget::setSuper(int id, const QString &name)

@@ -2,11 +2,14 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
+class CommonAddWidget;
+class MyWebWidget;
 class OmitLabel;
 class QLabel;
 class QLineEdit;
@@ -44,6 +47,10 @@ public:
     QPushButton *deleteButton() const { return pushButton_delete; }
     QPushButton *cancelButton() const { return pushButton_cancel; }
     QList<QLabel *> cityLabels() const;
+    // The map dialog and its page while open.
+    CommonAddWidget *mapFrame() const;
+    MyWebWidget *mapWidget() const;
+    QString mapUrl() const;
 
     void setSuper(int id, const QString &name);
     void setManager(const QVariantMap &entry);
@@ -85,6 +92,8 @@ private:
     QString m_latitude;
     QList<QVariantMap> m_cities;
     QSet<int> m_excluded;
+    QPointer<CommonAddWidget> m_mapFrame;
+    QPointer<MyWebWidget> m_mapWidget;
 
     QLineEdit *lineEdit_name = nullptr;
     OmitLabel *label_dept_super = nullptr;

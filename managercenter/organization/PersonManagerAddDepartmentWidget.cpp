@@ -11,6 +11,7 @@
 #include "NetRequestObjecet.h"
 #include "PageRequest.h"
 #include "PersonOrDepartmentChooseWidget.h"
+#include "StaffDetailTools.h"
 #include "UserMessage_DataSqlTable.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@
 #include <QJsonObject>
 #include <QScreen>
 #include <QUrl>
-
-namespace {
-
-QString enc(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-} // namespace
 
 PersonManagerAddDepartmentWidget::PersonManagerAddDepartmentWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::PersonManagerAddDepartmentWidget)
@@ -160,34 +152,17 @@ void PersonManagerAddDepartmentWidget::showChooser(const QStringList &ids, const
 
 QString PersonManagerAddDepartmentWidget::mapUrl() const
 {
-    QString query;
-    if (!m_longitude.isEmpty() && !m_latitude.isEmpty()) {
-        query = QStringLiteral("lng=%1&lat=%2").arg(enc(m_longitude), enc(m_latitude));
-    } else {
-        UserMessage_DataSqlTable user(nullptr);
-        QString lng, lat;
-        user.companyMapPoint(&lng, &lat);
-        query = QStringLiteral("maplng=%1&maplat=%2").arg(enc(lng), enc(lat));
-    }
-    return QStringLiteral("%1?%2").arg(Base_URL::map_addmark_html(), query);
+    return StaffDetailTools::mapMarkUrl(m_longitude, m_latitude);
 }
 
 void PersonManagerAddDepartmentWidget::mapMark()
 {
     if (m_mapFrame)
         m_mapFrame->closeWidget();
-    const QRect area =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    auto *frame = new CommonAddWidget(this, QStringLiteral("main"), true);
-    m_mapFrame = frame;
-    frame->resize(area.size());
-    frame->setTitleAndShade(QStringLiteral("地图位置标注"), nullptr, QColor(0, 0, 0, 30), 1, true);
-    auto *web = new MyWebWidget(frame, false);
+    MyWebWidget *web = nullptr;
+    m_mapFrame = StaffDetailTools::openMapFrame(this, m_longitude, m_latitude, &web);
     m_mapWidget = web;
-    frame->setContentWidget(0, web);
     connect(web->webView()->bridge(), &Bridge::annotateData, this, &PersonManagerAddDepartmentWidget::annotateDataDeal);
-    frame->show();
-    web->loadUrl(mapUrl());
 }
 
 void PersonManagerAddDepartmentWidget::annotateDataDeal(QString location)

@@ -3,12 +3,13 @@
 #include "AlertWidget.h"
 #include "Base_URL.h"
 #include "CheckedNumber.h"
+#include "CityChooseWidget.h"
 #include "CommonAddWidget.h"
 #include "CommonSignalTool.h"
 #include "CustomDateChooseWidghet.h"
 #include "DataCenter.h"
+#include "MoreCityManagerListWidget.h"
 #include "OmitLabel.h"
-#include "OrgCityPickWidget.h"
 #include "PageRequest.h"
 #include "PersonDeleteWidget.h"
 #include "PersonalManagerChangeBumenWidget.h"
@@ -625,9 +626,9 @@ void PersonManagerStaffBaseMessageWidget::setCity(const QVariantMap &city)
 
 void PersonManagerStaffBaseMessageWidget::chooseCity()
 {
-    auto *chooser = new OrgCityPickWidget(nullptr);
+    auto *chooser = new CityChooseWidget(nullptr);
     QPointer<CommonAddWidget> frame = StaffDetailTools::openFrame(this, QStringLiteral("选择城市"), 400, 450, chooser);
-    connect(chooser, &OrgCityPickWidget::backCity, this, [this, frame](QVariantMap city) {
+    connect(chooser, &CityChooseWidget::backCity, this, [this, frame](QVariantMap city) {
         setCity(city);
         if (frame)
             frame->closeWidget();
@@ -636,8 +637,7 @@ void PersonManagerStaffBaseMessageWidget::chooseCity()
 
 void PersonManagerStaffBaseMessageWidget::moreCityMgr()
 {
-    // The company's city list opens here once its page joins the module.
-    AlertWidget::tip(QStringLiteral("即将开放，敬请期待！"));
+    StaffDetailTools::openFrame(this, QStringLiteral("多城市管理"), 700, 550, new MoreCityManagerListWidget(nullptr));
 }
 
 void PersonManagerStaffBaseMessageWidget::setRecommender(const QVariantMap &entry)

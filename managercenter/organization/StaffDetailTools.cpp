@@ -1,16 +1,60 @@
 #include "StaffDetailTools.h"
 
 #include "AlertWidget.h"
+#include "Base_URL.h"
 #include "CheckedNumber.h"
 #include "CommonAddWidget.h"
 #include "DataCenter.h"
+#include "MyWebWidget.h"
 #include "PersonOrDepartmentChooseWidget.h"
 #include "UserMessage_DataSqlTable.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QPointer>
+#include <QScreen>
+#include <QUrl>
 
 namespace StaffDetailTools {
+
+namespace {
+
+QString enc(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+QString mapMarkUrl(const QString &lng, const QString &lat)
+{
+    QString query;
+    if (!lng.isEmpty() && !lat.isEmpty()) {
+        query = QStringLiteral("lng=%1&lat=%2").arg(enc(lng), enc(lat));
+    } else {
+        UserMessage_DataSqlTable user(nullptr);
+        QString companyLng, companyLat;
+        user.companyMapPoint(&companyLng, &companyLat);
+        query = QStringLiteral("maplng=%1&maplat=%2").arg(enc(companyLng), enc(companyLat));
+    }
+    return QStringLiteral("%1?%2").arg(Base_URL::map_addmark_html(), query);
+}
+
+CommonAddWidget *openMapFrame(QWidget *page, const QString &lng, const QString &lat, MyWebWidget **web)
+{
+    const QRect area =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    auto *frame = new CommonAddWidget(page, QStringLiteral("main"), true);
+    frame->resize(area.size());
+    frame->setTitleAndShade(QStringLiteral("地图位置标注"), nullptr, QColor(0, 0, 0, 30), 1, true);
+    auto *view = new MyWebWidget(frame, false);
+    frame->setContentWidget(0, view);
+    if (web)
+        *web = view;
+    frame->show();
+    view->loadUrl(mapMarkUrl(lng, lat));
+    return frame;
+}
 
 CommonAddWidget *openFrame(QWidget *page, const QString &title, int w, int h, QWidget *content)
 {

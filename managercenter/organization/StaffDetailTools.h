@@ -8,6 +8,7 @@
 #include <functional>
 
 class CommonAddWidget;
+class MyWebWidget;
 class QWidget;
 
 // Dialog steps the staff and department detail pages share: the framed
@@ -43,6 +44,14 @@ CommonAddWidget *chooseDepartments(QWidget *page, const DeptChoice &choice,
 // yonghuid); the person with user id excluded (when > 0) cannot be chosen.
 CommonAddWidget *choosePerson(QWidget *page, const QString &title, const QVariantMap &current, qint64 excluded,
                               const std::function<void(const QVariantMap &)> &chosen);
+
+// The map page "map/addmark.html" centred on lng/lat when both are set,
+// else on the company's own map point from the local cache.
+QString mapMarkUrl(const QString &lng, const QString &lat);
+
+// A framed dialog as large as the available desktop titled "地图位置标注"
+// holding the map page loaded at mapMarkUrl(lng, lat); web receives the page.
+CommonAddWidget *openMapFrame(QWidget *page, const QString &lng, const QString &lat, MyWebWidget **web);
 
 // The chosen entry's user id (its "yonghuid"), 0 when none.
 qint64 yonghuidOf(const QVariantMap &entry);

@@ -77,6 +77,7 @@ void ManagerControlCenter::addPersonMangerPage()
 {
     openMainPage(m_personManagerPage, QStringLiteral("组织架构"),
                  [this] { return buildPersonManagerPage(DataCenter::KVTabBar, isJointSaleView()); });
+    m_organizationPage = qobject_cast<PersonManagerWidget *>(m_personManagerPage.data());
 }
 
 void ManagerControlCenter::addComputerMangerPage()
@@ -232,16 +233,16 @@ QWidget *ManagerControlCenter::buildDeptDetail(QWidget *parent, int deptid)
     return view;
 }
 
-// The organization page is reached by name so the details work whether or
-// not it is open; nothing happens while its tab is closed.
+// The details work whether or not the organization page is open; nothing
+// happens while its tab is closed.
 void ManagerControlCenter::refreshOrganization(int chooseDeptId)
 {
-    QWidget *page = m_personManagerPage.data();
+    PersonManagerWidget *page = m_organizationPage.data();
     if (!page)
         return;
     if (chooseDeptId != NoDeptChange)
-        QMetaObject::invokeMethod(page, "setChooseDeptId", Qt::DirectConnection, Q_ARG(int, chooseDeptId));
-    QMetaObject::invokeMethod(page, "refreshContent", Qt::DirectConnection);
+        page->setChooseDeptId(chooseDeptId);
+    page->refreshContent();
 }
 
 QWidget *ManagerControlCenter::buildFieldEditor(QWidget *parent, int type, const QString &groupName,

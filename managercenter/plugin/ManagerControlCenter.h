@@ -10,6 +10,7 @@
 #include <functional>
 
 class CommonAddWidget;
+class PersonManagerWidget;
 
 // Answers the host's messages and opens the module's pages: main pages as
 // tabs of DataCenter::KVTabBar (at most one each, kept in guarded pointers),
@@ -88,6 +89,9 @@ private:
 
     QPointer<QWidget> m_mainPage;
     QPointer<QWidget> m_personManagerPage;
+    // The same page when it is the organization page (a builder may stand
+    // in another view); null while the tab is closed.
+    QPointer<PersonManagerWidget> m_organizationPage;
     QPointer<QWidget> m_computerPage;
     QPointer<QWidget> m_fieldManagerPage;
     QPointer<QWidget> m_logPage;

@@ -2,10 +2,13 @@
 // forms and the department detail against a running platform server, as a
 // user would see them.
 // usage: staff_shots <server base url> <output folder>
+#include "CityChooseWidget.h"
 #include "CommonAddWidget.h"
 #include "DataCenter.h"
 #include "DemoSession.h"
 #include "DeptDetailBaseMessageWidget.h"
+#include "MoreCityManagerListWidget.h"
+#include "MyWebWidget.h"
 #include "OrgArchiveTabWidget.h"
 #include "PersonDeleteWidget.h"
 #include "PersonManagerDeptDetailMessageWidget.h"
@@ -15,6 +18,7 @@
 #include "StaffDetailTools.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
 #include <cstdio>
@@ -79,6 +83,17 @@ int main(int argc, char **argv)
     frame->grab().save(out + QStringLiteral("/staff-removal.png"));
     frame->closeWidget();
     wait(300);
+
+    // The company's cities from the staff form's "多城市管理".
+    staff->baseTab()->moreCityMgr();
+    wait(1500);
+    if (auto *cities = staff->findChild<MoreCityManagerListWidget *>()) {
+        if (auto *cityFrame = qobject_cast<CommonAddWidget *>(cities->window())) {
+            cityFrame->grab().save(out + QStringLiteral("/staff-more-city.png"));
+            cityFrame->closeWidget();
+        }
+    }
+    wait(300);
     staff->deleteLater();
 
     // A department with its head, switches and cities.
@@ -87,6 +102,32 @@ int main(int argc, char **argv)
     dept->show();
     wait(2500);
     host.grab().save(out + QStringLiteral("/dept-detail.png"));
+
+    // Adding a permitted city: the chooser with a city and two districts.
+    DeptDetailBaseMessageWidget *deptBase = dept->baseTab();
+    deptBase->chooseCity();
+    wait(1500);
+    CityChooseWidget *chooser = deptBase->findChild<CityChooseWidget *>();
+    if (chooser && chooser->cities().size() > 1) {
+        chooser->chooseCity(chooser->cities().at(1));
+        wait(1500);
+        for (int i = 0; i < chooser->districtBoxes().size() && i < 2; ++i)
+            chooser->districtBoxes().at(i)->click();
+        wait(300);
+        chooser->window()->grab().save(out + QStringLiteral("/dept-city-choose.png"));
+        chooser->submitData();
+        wait(500);
+        host.grab().save(out + QStringLiteral("/dept-detail-cities.png"));
+    }
+
+    // The map page for the department's position.
+    deptBase->mapMark();
+    wait(3000);
+    if (deptBase->mapFrame())
+        deptBase->mapFrame()->grab().save(out + QStringLiteral("/dept-map.png"));
+    if (deptBase->mapFrame())
+        deptBase->mapFrame()->closeWidget();
+    wait(300);
     dept->setCurrentIndex(2);
     wait(2000);
     host.grab().save(out + QStringLiteral("/dept-archive.png"));

@@ -4,6 +4,9 @@
 #include "../permissions/PermTestUtil.h"
 #include "AcountPasswordCheckWidget.h"
 #include "AlertProbe.h"
+#include "Bridge.h"
+#include "CityChooseWidget.h"
+#include "CommonAddWidget.h"
 #include "CommonSignalTool.h"
 #include "CustomTabWidget.h"
 #include "DataCenter.h"
@@ -11,15 +14,21 @@
 #include "FakeServer.h"
 #include "HostSettings.h"
 #include "ManagerControlCenter.h"
+#include "MoreCityManagerListWidget.h"
+#include "MyWeb.h"
+#include "MyWebWidget.h"
 #include "OmitLabel.h"
 #include "PersonDeleteWidget.h"
 #include "PersonManagerDeptDetailMessageWidget.h"
 #include "PersonManagerStaffBaseMessageWidget.h"
 #include "PersonManagerStaffDetailMessageWidget.h"
 #include "PersonManagerStaffFileMessageWidget.h"
+#include "PersonManagerWidget.h"
 #include "PersonOrDepartmentChooseWidget.h"
 #include "PersonOrDepartmentItemView.h"
 #include "PersonalManagerChangeBumenWidget.h"
+#include "PersonalMangerBuMenStaffWidget.h"
+#include "UserMessage_DataSqlTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,30 +81,24 @@ QJsonObject person(const QString &name, qint64 userid)
                        {"headerphoto", ""}, {"storeid", 110},   {"storename", "锦江1号店"}};
 }
 
-// A stand-in organization page with the two slots the details call by name.
-class FakeOrgPage : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    QStringList calls;
-public slots:
-    void setChooseDeptId(int id) { calls << QStringLiteral("setChooseDeptId(%1)").arg(id); }
-    void refreshContent() { calls << QStringLiteral("refreshContent"); }
-};
-
+// The real organization page, kept so the tests can watch it.
 class Center : public ManagerControlCenter
 {
 public:
-    QPointer<FakeOrgPage> page;
+    QPointer<PersonManagerWidget> page;
 
 protected:
-    QWidget *buildPersonManagerPage(QWidget *parent, bool) override
+    QWidget *buildPersonManagerPage(QWidget *parent, bool jointSale) override
     {
-        page = new FakeOrgPage(parent);
+        page = qobject_cast<PersonManagerWidget *>(ManagerControlCenter::buildPersonManagerPage(parent, jointSale));
         return page;
     }
 };
+
+QJsonArray cities()
+{
+    return QJsonArray{QJsonObject{{"id", 510100}, {"name", "成都"}}, QJsonObject{{"id", 500100}, {"name", "重庆"}}};
+}
 
 } // namespace
 
@@ -482,6 +485,41 @@ private slots:
         QCOMPARE(lost.first().at(0).toMap().value("use").toString(), QStringLiteral("must_again_login"));
     }
 
+    // The city comes from the city chooser; the company's cities open in
+    // the multi-city list.
+    void staffCityChooserAndCityList()
+    {
+        m_server.on("mcitys/getcityposts", FakeServer::envelope(cities()));
+        m_server.on("app/getcitydistrict", FakeServer::envelope(QJsonArray{}));
+        m_server.on("omp/emp/save_staff", FakeServer::envelope(QJsonValue()));
+        PersonManagerStaffBaseMessageWidget tab(7, 500007);
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QTRY_COMPARE(tab.jobBox()->count(), 2);
+        QTest::mouseClick(tab.cityLabel(), Qt::LeftButton);
+        CityChooseWidget *c = findTop<CityChooseWidget>();
+        QVERIFY(c);
+        QTRY_COMPARE(c->cities().size(), 2);
+        c->chooseCity(c->cities().at(1));
+        QTRY_COMPARE(m_server.count("app/getcitydistrict"), 1);
+        c->findChild<QPushButton *>("pushButton_sure")->click();
+        QTRY_VERIFY(!findTop<CityChooseWidget>());
+        QCOMPARE(tab.cityLabel()->fullText(), QStringLiteral("重庆"));
+        tab.saveButton()->click();
+        QTRY_COMPARE(m_server.count("omp/emp/save_staff"), 1);
+        QCOMPARE(lastJson("omp/emp/save_staff").value("cityid").toInt(), 500100);
+        QVERIFY(m_probe->waitForAlerts(1));
+        QCOMPARE(m_probe->alertTexts(), QStringList{QStringLiteral("保存成功！")});
+
+        const int before = m_server.count("mcitys/getcityposts");
+        QTest::mouseClick(tab.findChild<QLabel *>("label_moreCity"), Qt::LeftButton);
+        auto *list = findTop<MoreCityManagerListWidget>();
+        QVERIFY(list);
+        QCOMPARE(list->size(), QSize(700, 550));
+        QTRY_COMPARE(m_server.count("mcitys/getcityposts"), before + 1);
+        QCOMPARE(m_probe->alertTexts().size(), 1);
+    }
+
     void departmentsNeedOne()
     {
         PersonManagerStaffBaseMessageWidget tab(7, 500007);
@@ -506,13 +544,19 @@ private slots:
         Center center;
         center.addPersonMangerPage();
         QVERIFY(center.page);
+        QTRY_COMPARE(m_server.count("omp/dept/get_sub_depts"), 1);
+        QTRY_COMPARE(m_server.count("omp/emp/accountCount"), 1);
+        center.page->setChooseDeptId(120);
         center.showStaffDetail(7, 500007, QStringLiteral("张三"));
         auto *view = m_tabs->findChild<PersonManagerStaffDetailMessageWidget *>();
         QVERIFY(view);
         QCOMPARE(view->size(), m_tabs->size());
         QPointer<PersonManagerStaffDetailMessageWidget> guard(view);
         emit view->refreshStaffList();
-        QCOMPARE(center.page->calls, QStringList{"refreshContent"});
+        // The page reloads and keeps the department it shows.
+        QTRY_COMPARE(m_server.count("omp/dept/get_sub_depts"), 2);
+        QTRY_COMPARE(m_server.count("omp/emp/accountCount"), 2);
+        QCOMPARE(center.page->bumenStaffPage()->selectedId(), 120);
         view->closeButton()->click();
         QTRY_VERIFY(guard.isNull());
     }
@@ -526,6 +570,8 @@ private slots:
         m_server.on("omp/dept/delete", FakeServer::envelope(QJsonValue()));
         Center center;
         center.addPersonMangerPage();
+        QTRY_COMPARE(m_server.count("omp/dept/get_sub_depts"), 1);
+        center.page->setChooseDeptId(120);
         center.loadDeptDetail(120);
         auto *view = m_tabs->findChild<PersonManagerDeptDetailMessageWidget *>();
         QVERIFY(view);
@@ -535,7 +581,9 @@ private slots:
         view->baseTab()->deleteButton()->click();
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(m_server.requestsTo("omp/dept/delete").last().formFields().value("deptId"), QStringLiteral("120"));
-        QCOMPARE(center.page->calls, (QStringList{"setChooseDeptId(-1)", "refreshContent"}));
+        // The deleted department gives way to the company's top level.
+        QTRY_COMPARE(m_server.count("omp/dept/get_sub_depts"), 2);
+        QCOMPARE(center.page->bumenStaffPage()->selectedId(), -1);
         QCOMPARE(m_probe->alertTexts().first(), QStringLiteral("您确定要删除<高新1号店>吗？"));
         QVERIFY(m_probe->waitForNotices(1));
         QCOMPARE(m_probe->noticeTexts().last(), QStringLiteral("删除部门成功！"));
@@ -549,6 +597,15 @@ private slots:
         QVERIFY(view);
         emit view->refreshStaffList();
         QVERIFY(!center.page);
+
+        // A closed organization tab is left alone as well.
+        center.addPersonMangerPage();
+        QTRY_COMPARE(m_server.count("omp/dept/get_sub_depts"), 1);
+        delete center.page.data();
+        QVERIFY(!center.personManagerPage());
+        emit view->refreshStaffList();
+        QTest::qWait(100);
+        QCOMPARE(m_server.count("omp/dept/get_sub_depts"), 1);
     }
 
     // ---- department detail ----------------------------------------------
@@ -634,6 +691,96 @@ private slots:
         QCOMPARE(body.value("manager").toObject().value("id").toInt(), 500003);
         QCOMPARE(body.value("cityinfo").toArray().size(), 1);
         QCOMPARE(body.value("cityinfo").toArray().first().toObject().value("cityid").toInt(), 510100);
+    }
+
+    // The permitted cities come from the city chooser with their districts,
+    // the position from the map page's bridge; both reach the saved body.
+    void deptCityAndMapReachTheSaveBody()
+    {
+        UserMessage_DataSqlTable user;
+        user.setColumn(QStringLiteral("init"),
+                       QStringLiteral("{\"ismanager\":1,\"lng\":\"104.066\",\"lat\":\"30.572\"}"));
+        m_server.on(
+            "omp/dept/dept_detail",
+            FakeServer::envelope(QJsonObject{
+                {"deptId", 120},
+                {"name", "高新大区"},
+                {"superDept", QJsonObject{{"id", 101}, {"name", "成都事业部"}}},
+                {"cityinfo", QJsonArray{QJsonObject{{"cityid", 510100}, {"city", "成都"}, {"quyu", QJsonArray{}}}}}}));
+        m_server.on("mcitys/getcityposts", FakeServer::envelope(cities()));
+        m_server.on("app/getcitydistrict",
+                    FakeServer::envelope(QJsonArray{QJsonObject{{"id", 500103}, {"name", "渝中区"}},
+                                                    QJsonObject{{"id", 500105}, {"name", "江北区"}}}));
+        m_server.on("omp/dept/edit", FakeServer::envelope(QJsonValue()));
+        // The view may ask for a page more than once.
+        auto mapQueries = [this] {
+            QStringList out;
+            for (const auto &r : m_server.requestsTo("map/addmark.html"))
+                out << r.query;
+            return out;
+        };
+        DeptDetailBaseMessageWidget tab(120);
+        tab.show();
+        QTRY_COMPARE(tab.cityList().size(), 1);
+
+        QTest::mouseClick(tab.findChild<QLabel *>("label_addCity"), Qt::LeftButton);
+        CityChooseWidget *c = findTop<CityChooseWidget>();
+        QVERIFY(c);
+        auto *frame = qobject_cast<CommonAddWidget *>(c->window());
+        QVERIFY(frame);
+        bool titled = false;
+        for (QLabel *l : frame->findChildren<QLabel *>())
+            titled = titled || l->text() == QStringLiteral("选择城市");
+        QVERIFY(titled);
+        QTRY_COMPARE(c->cities().size(), 2);
+        QVERIFY(!m_server.requestsTo("mcitys/getcityposts").last().formFields().contains("key"));
+        c->chooseCity(c->cities().at(1));
+        QTRY_COMPARE(c->districtBoxes().size(), 2);
+        QCOMPARE(m_server.requestsTo("app/getcitydistrict").last().formFields().value("city"),
+                 QStringLiteral("500100"));
+        c->districtBoxes().at(1)->click();
+        c->findChild<QPushButton *>("pushButton_sure")->click();
+        QTRY_VERIFY(!findTop<CityChooseWidget>());
+        QCOMPARE(tab.cityList().size(), 2);
+        QCOMPARE(tab.cityLabels().last()->text(), QStringLiteral("重庆（江北区）"));
+
+        // Unmarked: the map centres on the company's own point.
+        QCOMPARE(tab.mapLabel()->text(), QStringLiteral("去标注>"));
+        QTest::mouseClick(tab.mapLabel(), Qt::LeftButton);
+        QVERIFY(tab.mapFrame());
+        QVERIFY(tab.mapWidget());
+        QTRY_VERIFY(!mapQueries().isEmpty());
+        QStringList asked = mapQueries();
+        asked.removeDuplicates();
+        QCOMPARE(asked, QStringList{QStringLiteral("maplng=104.066&maplat=30.572")});
+        emit tab.mapWidget()->webView()->bridge()->annotateData(QStringLiteral("104.1,30.6"));
+        QCOMPARE(tab.mapLabel()->text(), QStringLiteral("已标注位置"));
+        QTRY_VERIFY(!tab.mapFrame());
+
+        // Marked: the map opens on the department's own position.
+        tab.mapMark();
+        QTRY_VERIFY(mapQueries().contains(QStringLiteral("lng=104.1&lat=30.6")));
+        // A malformed report keeps the position.
+        emit tab.mapWidget()->webView()->bridge()->annotateData(QStringLiteral("104.2"));
+        QVERIFY(tab.mapFrame());
+        QCOMPARE(tab.mapLabel()->text(), QStringLiteral("已标注位置"));
+
+        tab.saveButton()->click();
+        QTRY_COMPARE(m_server.count("omp/dept/edit"), 1);
+        const QJsonObject body = lastJson("omp/dept/edit");
+        QCOMPARE(body.value("longitude").toString(), QStringLiteral("104.1"));
+        QCOMPARE(body.value("latitude").toString(), QStringLiteral("30.6"));
+        const QJsonArray saved = body.value("cityinfo").toArray();
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.at(0).toObject().value("cityid").toInt(), 510100);
+        QCOMPARE(saved.at(1).toObject(),
+                 (QJsonObject{{"cityid", 500100},
+                              {"city", "重庆"},
+                              {"quyu", QJsonArray{QJsonObject{{"id", 500105}, {"name", "江北区"}}}}}));
+
+        // The page may go while the map is still loading.
+        tab.mapMark();
+        QTRY_VERIFY(mapQueries().size() > 2);
     }
 
     void deptWithoutRightShowsNoButtons()
