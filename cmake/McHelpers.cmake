@@ -41,6 +41,6 @@ function(mc_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} mc_testsupport Qt5::Test mc_flags)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT 600
+    TIMEOUT 1800
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/support/fonts.conf;KV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -10,6 +10,7 @@
 #include "UserMessage_DataSqlTable.h"
 
 #include "Base_URL.h"
+#include "CheckedNumber.h"
 #include "NetRequestObjecet.h"
 #include "SiblingLibrary.h"
 
@@ -761,9 +762,14 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
     }
     case Store::JointSale: {
         const QJsonObject obj = value.toObject();
-        ok = value.isObject();
+        // The company id must be a whole number; anything else (a list, a
+        // fraction, 1e308) is a malformed reply, not an id to keep.
+        qint64 companyId = 0;
+        ok = value.isObject() && checked::toInt64(obj.value(QStringLiteral("lmcompanyid")), &companyId) && companyId >= 0;
+        if (!ok)
+            DataCenter::JointSaleCompanyId.clear();
         if (ok) {
-            DataCenter::JointSaleCompanyId = cacheschema::jsonText(obj.value(QStringLiteral("lmcompanyid")));
+            DataCenter::JointSaleCompanyId = QString::number(companyId);
             const QJsonValue m = obj.value(QStringLiteral("manager"));
             DataCenter::isJointSaleManger = m.isBool() ? m.toBool() : cacheschema::jsonText(m) == QLatin1String("1");
         }

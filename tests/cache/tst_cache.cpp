@@ -57,6 +57,8 @@ private slots:
     void downloadStoresKind_data();
     void downloadStoresKind();
     void failedDownloadFinishesWithoutSuccess();
+    void jointSaleCompanyIdIsAWholeNumber_data();
+    void jointSaleCompanyIdIsAWholeNumber();
 
     void syncWalksPagesUntilNoNextPage();
     void failedPageEndsSyncAndNextSyncResumes();
@@ -396,6 +398,37 @@ void tst_Cache::failedDownloadFinishesWithoutSuccess()
     QCOMPARE(success.count(), 0);
     QCOMPARE(finish.count(), 2);
     QVERIFY(o.jobList().isEmpty());
+}
+
+void tst_Cache::jointSaleCompanyIdIsAWholeNumber_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("text") << QByteArray(R"({"lmcompanyid":"8800"})") << "8800" << true;
+    QTest::newRow("number") << QByteArray(R"({"lmcompanyid":8800})") << "8800" << true;
+    QTest::newRow("none") << QByteArray(R"({"lmcompanyid":0})") << "0" << true;
+    QTest::newRow("list") << QByteArray(R"({"lmcompanyid":["0","0","0"]})") << "" << false;
+    QTest::newRow("huge") << QByteArray(R"({"lmcompanyid":1e308})") << "" << false;
+    QTest::newRow("fraction") << QByteArray(R"({"lmcompanyid":12.5})") << "" << false;
+    QTest::newRow("negative") << QByteArray(R"({"lmcompanyid":-3})") << "" << false;
+    QTest::newRow("missing") << QByteArray(R"({"manager":1})") << "" << false;
+}
+
+void tst_Cache::jointSaleCompanyIdIsAWholeNumber()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, stored);
+    QFETCH(bool, success);
+    DataCenter::JointSaleCompanyId = QStringLiteral("77");
+    m_server.on(QStringLiteral("lmai/user/info"), FakeServer::envelope(QJsonDocument::fromJson(data).object()));
+    UserMessage_DataSqlTable o;
+    QSignalSpy ok(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(23);
+    QVERIFY(all.wait(5000));
+    QCOMPARE(ok.count(), success ? 1 : 0);
+    QCOMPARE(DataCenter::JointSaleCompanyId, stored);
 }
 
 // ---- house sync ----
