@@ -100,6 +100,8 @@ class TestJoint : public QObject
         tab->show();
         PersonalMangerBuMenStaffWidget *page = tab->jointStaffPage()->page();
         [&] { QTRY_VERIFY(page->itemOf(-kPartner)); }();
+        // Levels load as they are opened, as the user opens the partner.
+        page->itemOf(-kPartner)->setExpanded(true);
         [&] { QTRY_VERIFY(page->itemOf(51)); }();
         return tab;
     }
@@ -466,6 +468,8 @@ private slots:
         center.addPersonMangerPage();
         auto *tab = qobject_cast<PersonManagerWidget *>(center.personManagerPage());
         QVERIFY(tab && tab->jointStaffPage());
+        [&] { QTRY_VERIFY(tab->jointStaffPage()->page()->itemOf(-kPartner)); }();
+        tab->jointStaffPage()->page()->itemOf(-kPartner)->setExpanded(true);
         [&] { QTRY_VERIFY(tab->jointStaffPage()->page()->itemOf(51)); }();
         QPointer<JointSale_PersonManagerStaffDetailMessageWidget> card;
         emit tab->otherStaffDetail(kPartner, 511);
