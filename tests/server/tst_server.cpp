@@ -128,6 +128,8 @@ private slots:
     void syncMissesNothingAndRepeatsNothing();
     void allianceMustBeMutual();
     void houseDbBuiltOncePerDataVersion();
+    void wholeHouseDbOffered_data();
+    void wholeHouseDbOffered();
     void uploadsDecodedAndServedToOwnCompany();
     void missingUpdateFileIs404();
     void nestedTransactions();
@@ -716,6 +718,39 @@ void TestServer::houseDbBuiltOncePerDataVersion()
     QVERIFY(now != files);
     // Without a session there is no file.
     QVERIFY(!call("GET", QStringLiteral("hbook/housedb.zip")).body.startsWith("PK"));
+}
+
+void TestServer::wholeHouseDbOffered_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("building");
+    QTest::addColumn<QString>("lasttime");
+    QTest::addColumn<bool>("whole");
+    // "=" stands for the server's current build.
+    QTest::newRow("fresh client") << "" << "" << "2018/01/01 00:00:00" << true;
+    QTest::newRow("fresh, no stamp") << "" << "" << "" << true;
+    QTest::newRow("synced by pages") << "" << "" << "2026/12/01 08:00:00" << false;
+    QTest::newRow("older build") << "0" << "0" << "2026/12/01 08:00:00" << true;
+    QTest::newRow("current build") << "=" << "=" << "2026/12/01 08:00:00" << false;
+}
+
+void TestServer::wholeHouseDbOffered()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, building);
+    QFETCH(QString, lasttime);
+    QFETCH(bool, whole);
+    if (version == QLatin1String("="))
+        version = sqlValue(QStringLiteral("SELECT version FROM cache_housedb WHERE company_id = 1001")).toString();
+    if (building == QLatin1String("="))
+        building = sqlValue(QStringLiteral("SELECT building FROM cache_housedb WHERE company_id = 1001")).toString();
+    const httplib::Headers h{{"token", m_manager.toStdString()}};
+    const QString path = QStringLiteral("hbook/checkhousedb?version=%1&building=%2&lasttime=%3")
+                             .arg(version, building, QString::fromLatin1(QUrl::toPercentEncoding(lasttime)));
+    const Reply r = call("GET", path, QByteArray(), h);
+    QCOMPARE(r.status, 200);
+    const QString address = r.envelope.value(QStringLiteral("data")).toString();
+    QCOMPARE(address.contains(QLatin1String("hbook/housedb.zip")), whole);
 }
 
 void TestServer::uploadsDecodedAndServedToOwnCompany()
