@@ -765,7 +765,8 @@ void BaseSqlObject::storeKind(int n, const QJsonValue &value)
         // The company id must be a whole number; anything else (a list, a
         // fraction, 1e308) is a malformed reply, not an id to keep.
         qint64 companyId = 0;
-        ok = value.isObject() && checked::toInt64(obj.value(QStringLiteral("lmcompanyid")), &companyId) && companyId >= 0;
+        ok = value.isObject() && checked::toInt64(obj.value(QStringLiteral("lmcompanyid")), &companyId) &&
+             companyId >= 0;
         if (!ok)
             DataCenter::JointSaleCompanyId.clear();
         if (ok) {

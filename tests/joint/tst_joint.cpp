@@ -456,9 +456,11 @@ private slots:
     // its refresh reaches the organization tab, its close deletes it.
     void controlCenterOpensThePartnerCard()
     {
-        m_server->on("omp/emp/redovov_staff_detail",
-                     FakeServer::envelope(QJsonObject{{"companyid", kPartner}, {"staffid", 511}, {"userid", 700511},
-                                                      {"name", "李四"}, {"statusname", "已加入"}}));
+        m_server->on("omp/emp/redovov_staff_detail", FakeServer::envelope(QJsonObject{{"companyid", kPartner},
+                                                                                      {"staffid", 511},
+                                                                                      {"userid", 700511},
+                                                                                      {"name", "李四"},
+                                                                                      {"statusname", "已加入"}}));
         QWidget main;
         auto *tabs = new CustomTabWidget(&main);
         tabs->resize(1100, 700);

@@ -727,11 +727,21 @@ void TestServer::wholeHouseDbOffered_data()
     QTest::addColumn<QString>("lasttime");
     QTest::addColumn<bool>("whole");
     // "=" stands for the server's current build.
-    QTest::newRow("fresh client") << "" << "" << "2018/01/01 00:00:00" << true;
-    QTest::newRow("fresh, no stamp") << "" << "" << "" << true;
-    QTest::newRow("synced by pages") << "" << "" << "2026/12/01 08:00:00" << false;
-    QTest::newRow("older build") << "0" << "0" << "2026/12/01 08:00:00" << true;
-    QTest::newRow("current build") << "=" << "=" << "2026/12/01 08:00:00" << false;
+    QTest::newRow("fresh client") << ""
+                                  << ""
+                                  << "2018/01/01 00:00:00" << true;
+    QTest::newRow("fresh, no stamp") << ""
+                                     << ""
+                                     << "" << true;
+    QTest::newRow("synced by pages") << ""
+                                     << ""
+                                     << "2026/12/01 08:00:00" << false;
+    QTest::newRow("older build") << "0"
+                                 << "0"
+                                 << "2026/12/01 08:00:00" << true;
+    QTest::newRow("current build") << "="
+                                   << "="
+                                   << "2026/12/01 08:00:00" << false;
 }
 
 void TestServer::wholeHouseDbOffered()
