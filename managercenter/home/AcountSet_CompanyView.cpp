@@ -103,8 +103,12 @@ QString AcountSet_CompanyView::stateStyle(int state)
 QString AcountSet_CompanyView::valueText(const QVariant &value)
 {
     if (value.type() == QVariant::Double) {
-        const double d = value.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 12);
+        // A whole number shows without a fraction; anything out of the
+        // 64-bit range (1e308) is never cast.
+        qint64 whole = 0;
+        if (checked::toInt64(value, &whole))
+            return QString::number(whole);
+        return QString::number(value.toDouble(), 'g', 12);
     }
     return value.toString();
 }

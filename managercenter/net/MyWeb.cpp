@@ -46,6 +46,17 @@ MyWeb::MyWeb(QWidget *parent) : QWebView(parent)
     connect(this, &QWebView::loadFinished, this, &MyWeb::load_finish);
 }
 
+MyWeb::~MyWeb()
+{
+    // The view's own destructor aborts a running load and reports it; by then
+    // this part of the object is gone, so nothing may reach our slots.
+    disconnect(this, nullptr, this, nullptr);
+    if (page()) {
+        disconnect(page(), nullptr, this, nullptr);
+        disconnect(page()->networkAccessManager(), nullptr, this, nullptr);
+    }
+}
+
 bool MyWeb::isAppServerOrigin(const QUrl &url)
 {
     const QUrl base(Base_URL::AppServerBase());

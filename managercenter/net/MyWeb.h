@@ -17,6 +17,7 @@ class MyWeb : public QWebView
     Q_OBJECT
 public:
     explicit MyWeb(QWidget *parent = nullptr);
+    ~MyWeb() override;
 
     Bridge *bridge() const { return m_bridge; }
     // Whether url comes from the application server's own origin (scheme,

@@ -850,7 +850,7 @@ void tst_Cache::failedWholeDatabaseEndsSync_data()
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("login-lost envelope saved as the archive")
         << QByteArray(R"({"code":400,"message":"请重新登录","data":null})");
-    QTest::newRow("broken archive") << QByteArray("PK\x03\x04 this is no archive at all", 34);
+    QTest::newRow("broken archive") << QByteArray("PK\x03\x04 this is no archive at all", 30);
 }
 
 void tst_Cache::failedWholeDatabaseEndsSync()
