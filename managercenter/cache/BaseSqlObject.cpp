@@ -982,7 +982,10 @@ void BaseSqlObject::download_first_house()
     if (!onLoginWindow())
         CommonSignalTool::Instance()->send_baseSqlReq(0, 1, nullptr);
     // Stamps advance with every stored page, so a stopped sync resumes here.
-    loadStamps();
+    // Later pages follow the stamps of the page before, which the sync
+    // thread may not have committed yet.
+    if (m_pageIndex <= 1)
+        loadStamps();
     QVariantMap params;
     params.insert(QStringLiteral("pageindex"), QString::number(m_pageIndex));
     params.insert(QStringLiteral("lasttime"), m_houseStamp);

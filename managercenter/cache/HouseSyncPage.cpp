@@ -70,7 +70,7 @@ int codeOf(const simdjson::dom::element &e)
 } // namespace
 
 HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, const QString &oldHouseStamp,
-                                   const QString &oldCommunityStamp)
+                                   const QString &oldCommunityStamp, bool withinTransaction)
 {
     HouseSyncPage page;
     thread_local simdjson::dom::parser parser;
@@ -109,7 +109,22 @@ HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, cons
 
     HouseMessage_DataSqlTable houses(nullptr, jointSale);
     QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
-    if (!db.isOpen() || !db.transaction())
+    if (!db.isOpen())
+        return page;
+    QSqlQuery tx(db);
+    const auto begin = [&] {
+        return withinTransaction ? tx.exec(QStringLiteral("SAVEPOINT sync_page")) : db.transaction();
+    };
+    const auto commit = [&] { return withinTransaction ? tx.exec(QStringLiteral("RELEASE sync_page")) : db.commit(); };
+    const auto rollback = [&] {
+        if (withinTransaction) {
+            tx.exec(QStringLiteral("ROLLBACK TO sync_page"));
+            tx.exec(QStringLiteral("RELEASE sync_page"));
+        } else {
+            db.rollback();
+        }
+    };
+    if (!begin())
         return page;
     CommunityMessage_DataSqlTable communities(nullptr, jointSale);
     CompanySQLConfig_DataSqltable cfg(nullptr, jointSale);
@@ -155,9 +170,9 @@ HouseSyncPage HouseSyncPage::store(const QByteArray &reply, bool jointSale, cons
         ok = cfg.setHouseStamp(page.houseStamp);
     if (ok && !page.communityStamp.isEmpty())
         ok = cfg.setCommunityStamp(page.communityStamp);
-    page.stored = ok && db.commit();
+    page.stored = ok && commit();
     if (!page.stored) {
-        db.rollback();
+        rollback();
         return page;
     }
     page.stampsAdvanced = (!page.houseStamp.isEmpty() && page.houseStamp != oldHouseStamp) ||
@@ -190,7 +205,37 @@ HouseSyncWorker::HouseSyncWorker(bool jointSale) : m_jointSale(jointSale)
 
 void HouseSyncWorker::storePage(QByteArray reply, QString oldHouseStamp, QString oldCommunityStamp)
 {
-    emit pageStored(HouseSyncPage::store(reply, m_jointSale, oldHouseStamp, oldCommunityStamp));
+    if (!m_batchOpen) {
+        HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
+        QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
+        m_batchOpen = db.isOpen() && db.transaction();
+        m_batchRecords = 0;
+        m_batchAge.start();
+    }
+    HouseSyncPage page = HouseSyncPage::store(reply, m_jointSale, oldHouseStamp, oldCommunityStamp, m_batchOpen);
+    reply = QByteArray(); // the page's bytes go before the next one arrives
+    if (m_batchOpen) {
+        if (page.stored)
+            m_batchRecords += page.received + page.communities;
+        // A failed page ends the sync: what landed before it is kept.
+        const bool due = m_batchRecords >= 4000 || m_batchAge.elapsed() >= 500;
+        if ((!page.stored || !page.nextPage || due) && !commitBatch())
+            page.stored = false;
+    }
+    emit pageStored(page);
+}
+
+bool HouseSyncWorker::commitBatch()
+{
+    if (!m_batchOpen)
+        return true;
+    m_batchOpen = false;
+    HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
+    QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 void HouseSyncWorker::finish()
@@ -198,6 +243,7 @@ void HouseSyncWorker::finish()
     {
         HouseMessage_DataSqlTable houses(nullptr, m_jointSale);
         {
+            commitBatch();
             QSqlDatabase db = houses.database(BaseSqlObject::CompanyDB);
             if (db.isOpen()) {
                 // The sync's log goes into the database file now, not at

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -29,13 +30,21 @@ struct HouseSyncPage
     bool stampsAdvanced = false;
 
     // oldHouseStamp / oldCommunityStamp: the stamps the page was asked with.
+    // withinTransaction: the caller holds a transaction open on this
+    // thread's company connection; the page then lands as a savepoint of it
+    // (whole or not at all) and is committed with the caller's transaction.
     static HouseSyncPage store(const QByteArray &reply, bool jointSale, const QString &oldHouseStamp,
-                               const QString &oldCommunityStamp);
+                               const QString &oldCommunityStamp, bool withinTransaction = false);
 };
 Q_DECLARE_METATYPE(HouseSyncPage)
 
 // Lives on the sync's own thread so that parsing and storing a page never
-// holds up the GUI thread.
+// holds up the GUI thread. Pages land in batches: each page is a savepoint
+// of a transaction that is committed every few thousand records or half a
+// second, after the last page, after a page that failed, and on finish().
+// A commit per page rewrote the same index pages into the log hundreds of
+// times in a large sync. The stamps land with their pages, so a sync that
+// stops resumes after the last committed page.
 class HouseSyncWorker : public QObject
 {
     Q_OBJECT
@@ -52,5 +61,10 @@ signals:
     void pageStored(HouseSyncPage page);
 
 private:
+    bool commitBatch();
+
     bool m_jointSale;
+    bool m_batchOpen = false;
+    int m_batchRecords = 0;
+    QElapsedTimer m_batchAge;
 };

@@ -20,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -51,6 +52,10 @@ bool formValueText(const QVariant &v, QString *out)
         return false;
     }
 }
+
+// Replies above this size are parsed on a pool thread: reading a few
+// megabytes of JSON takes the GUI thread well past a frame.
+constexpr int kParseOnWorkerBytes = 256 * 1024;
 
 QByteArray jsonText(const QVariant &params)
 {
@@ -244,7 +249,8 @@ void NetRequestObjecet::reportFailure(int code, const QString &msg)
 
 void NetRequestObjecet::refuseLater(const QString &reason)
 {
-    m_rawReply = m_message = reason;
+    m_message = reason;
+    m_rawBytes = reason.toUtf8();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
@@ -424,8 +430,45 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
         noteNetworkError(reply);
         reportFailure(0, transferErrorText(reply));
     } else {
-        handleEnvelope(reply, EnvelopeMode::Request);
+        m_rawBytes = reply->readAll();
+        if (!m_rawMode && m_rawBytes.size() > kParseOnWorkerBytes) {
+            decodeOnWorker(reply);
+            return;
+        }
+        handleEnvelope(m_rawMode ? Envelope() : decodeEnvelope(m_rawBytes), EnvelopeMode::Request);
     }
+    endReply(reply);
+}
+
+void NetRequestObjecet::decodeOnWorker(QNetworkReply *reply)
+{
+    ++m_decoding;
+    // The relay lives on this thread; the pool posts the result to it and
+    // then its deletion, so it is alive whenever the result arrives. If we
+    // are gone by then, the result is dropped with the relay.
+    auto *relay = new QObject;
+    const QPointer<NetRequestObjecet> self(this);
+    const QPointer<QNetworkReply> guard(reply);
+    const QByteArray bytes = m_rawBytes;
+    QThreadPool::globalInstance()->start([relay, self, guard, bytes] {
+        Envelope env = decodeEnvelope(bytes);
+        QMetaObject::invokeMethod(
+            relay,
+            [self, guard, env = std::move(env)]() mutable {
+                if (!self)
+                    return;
+                --self->m_decoding;
+                self->handleEnvelope(env, EnvelopeMode::Request);
+                if (self)
+                    self->endReply(guard);
+            },
+            Qt::QueuedConnection);
+        relay->deleteLater();
+    });
+}
+
+void NetRequestObjecet::endReply(QNetworkReply *reply)
+{
     // A handler may delete us (and with us the manager owning the reply)
     // right away on loadFinish().
     const QPointer<NetRequestObjecet> self(this);
@@ -440,28 +483,45 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
 void NetRequestObjecet::noteNetworkError(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_rawReply = m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
-                                 .arg(status)
-                                 .arg(transferErrorText(reply), reply->url().toString());
+    m_message = QStringLiteral("网络加载错误code: %1 \n错误信息：%2\n%3")
+                    .arg(status)
+                    .arg(transferErrorText(reply), reply->url().toString());
+    m_rawBytes = m_message.toUtf8();
 }
 
-void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
+NetRequestObjecet::Envelope NetRequestObjecet::decodeEnvelope(const QByteArray &bytes)
 {
-    const QByteArray bytes = reply->readAll();
-    m_rawReply = QString::fromUtf8(bytes);
-    if (mode == EnvelopeMode::Request && m_rawMode) {
-        emit loadSuccessFromExternalAPI(bytes);
-        return;
-    }
+    Envelope env;
     const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
     const QJsonValue codeValue = envelope.value(QStringLiteral("code"));
-    int code = 0;
     if (codeValue.isDouble())
-        code = codeValue.toInt();
+        env.code = codeValue.toInt();
     else if (codeValue.isString())
-        code = codeValue.toString().trimmed().toInt();
-    QJsonValue data = envelope.value(QStringLiteral("data"));
-    m_message = envelope.value(QStringLiteral("message")).toString();
+        env.code = codeValue.toString().trimmed().toInt();
+    env.data = envelope.value(QStringLiteral("data"));
+    env.message = envelope.value(QStringLiteral("message")).toString();
+    // An IIS-style "Object moved" page names where the call went.
+    if (env.code != 200 && bytes.contains("Object moved")) {
+        static const QByteArray opening("<a href=\"");
+        const int start = bytes.indexOf(opening);
+        const int from = start + opening.size();
+        const int end = start < 0 ? -1 : bytes.indexOf('"', from);
+        if (end >= 0)
+            env.movedTo = QString::fromUtf8(bytes.mid(from, end - from));
+        env.moved = true;
+    }
+    return env;
+}
+
+void NetRequestObjecet::handleEnvelope(const Envelope &env, EnvelopeMode mode)
+{
+    if (mode == EnvelopeMode::Request && m_rawMode) {
+        emit loadSuccessFromExternalAPI(m_rawBytes);
+        return;
+    }
+    const int code = env.code;
+    QJsonValue data = env.data;
+    m_message = env.message;
     // The URL this reply answers; a re-send below replaces m_url.
     const QString failedUrl = m_url;
 
@@ -489,22 +549,16 @@ void NetRequestObjecet::handleEnvelope(QNetworkReply *reply, EnvelopeMode mode)
     } else if (mode == EnvelopeMode::Upload) {
         if (m_showAlert)
             AlertWidget::error(QStringLiteral("上传文件失败！"));
-    } else if (m_rawReply.contains(QLatin1String("Object moved"))) {
-        static const QString opening = QStringLiteral("<a href=\"");
-        const int start = m_rawReply.indexOf(opening);
-        const int from = start + opening.size();
-        const int end = start < 0 ? -1 : m_rawReply.indexOf(QLatin1Char('"'), from);
-        if (end >= 0 && m_redirectsLeft > 0) {
-            QString target = m_rawReply.mid(from, end - from);
-            if (target.size() > 1 && target.startsWith(QLatin1Char('/')))
-                target.remove(0, 1);
-            const QString base = Base_URL::AppServerBase();
-            if (!base.isEmpty()) {
-                --m_redirectsLeft;
-                m_resending = true;
-                m_redirectReply = requestBody(QStringLiteral("%1%2").arg(base, target), QByteArray(), Post);
-                m_resending = false;
-            }
+    } else if (env.moved && !env.movedTo.isNull() && m_redirectsLeft > 0) {
+        QString target = env.movedTo;
+        if (target.size() > 1 && target.startsWith(QLatin1Char('/')))
+            target.remove(0, 1);
+        const QString base = Base_URL::AppServerBase();
+        if (!base.isEmpty()) {
+            --m_redirectsLeft;
+            m_resending = true;
+            m_redirectReply = requestBody(QStringLiteral("%1%2").arg(base, target), QByteArray(), Post);
+            m_resending = false;
         }
     }
 
@@ -581,7 +635,8 @@ void NetRequestObjecet::uploadFinished(QNetworkReply *reply)
             AlertWidget::error(QStringLiteral("上传文件错误！"));
         reportFailure(0, transferErrorText(reply));
     } else {
-        handleEnvelope(reply, EnvelopeMode::Upload);
+        m_rawBytes = reply->readAll();
+        handleEnvelope(decodeEnvelope(m_rawBytes), EnvelopeMode::Upload);
     }
     const QPointer<QNetworkReply> guard(reply);
     emit loadFinish();

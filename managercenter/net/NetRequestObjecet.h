@@ -82,7 +82,7 @@ public:
     QNetworkAccessManager *manager() const;
     QString url() const { return m_url; }
     QByteArray body() const { return m_body; }
-    QString rawReply() const { return m_rawReply; }
+    QString rawReply() const { return QString::fromUtf8(m_rawBytes); }
     int method() const { return m_method; }
     int contentKind() const { return m_contentKind; }
     bool isRawMode() const { return m_rawMode; }
@@ -93,6 +93,9 @@ public:
     // True between the failure report of a redirect page and the reply of
     // the re-sent request. A deleteLater() in that window waits for it.
     bool isFollowingRedirect() const;
+    // True while a large reply is being parsed off the GUI thread; its
+    // loadSuccess/loadFail and loadFinish follow.
+    bool isDecoding() const { return m_decoding > 0; }
 
     // --- utilities ---
     // JSON object text -> map (empty when not an object).
@@ -160,6 +163,17 @@ protected:
 
 private:
     enum class EnvelopeMode { Request, Upload };
+    // The parts of a {"code","message","data"} reply the object acts on.
+    struct Envelope
+    {
+        int code = 0;
+        QString message;
+        QJsonValue data;
+        bool moved = false; // an "Object moved" page
+        QString movedTo;
+    };
+    // Pure: safe on any thread.
+    static Envelope decodeEnvelope(const QByteArray &bytes);
     // Sets the session headers, cookie and transport policy; false (with
     // the reason in *why) when the session headers must not go out.
     bool prepareHeaders(QNetworkRequest &req, QString *why) const;
@@ -169,7 +183,11 @@ private:
     // would, so callers may connect after calling.
     void refuseLater(const QString &reason);
     QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
-    void handleEnvelope(QNetworkReply *reply, EnvelopeMode mode);
+    void handleEnvelope(const Envelope &env, EnvelopeMode mode);
+    // Parses the reply on a pool thread, then reports it as loadResult does.
+    void decodeOnWorker(QNetworkReply *reply);
+    // loadFinish(), then the reply's and (after a redirect) our own deletion.
+    void endReply(QNetworkReply *reply);
     void uploadFinished(QNetworkReply *reply);
     // Records a transfer error as message and raw reply.
     void noteNetworkError(QNetworkReply *reply);
@@ -178,7 +196,10 @@ private:
     QPointer<QNetworkAccessManager> m_manager;
     QString m_url;
     QByteArray m_body;
-    QString m_rawReply;
+    // The last reply's bytes (or the failure text); rawReply() decodes them
+    // only when asked.
+    QByteArray m_rawBytes;
+    int m_decoding = 0;
     int m_method = Post;
     int m_contentKind = Form;
     bool m_rawMode = false;

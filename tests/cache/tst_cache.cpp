@@ -63,6 +63,7 @@ private slots:
     void syncWalksPagesUntilNoNextPage();
     void failedPageEndsSyncAndNextSyncResumes();
     void pageLandsWholeOrNotAtAll();
+    void pagesBeforeAFailedOneAreKept();
     void runningSyncBlocksSecondOne();
 
     void corruptFileReadsNothingAndIsRebuilt();
@@ -570,6 +571,54 @@ void tst_Cache::pageLandsWholeOrNotAtAll()
     CompanySQLConfig_DataSqltable cfg;
     QCOMPARE(cfg.getData().value(QStringLiteral("lastupdatatime")).toString(), BaseSqlObject::initialStamp());
     QVERIFY(!DataCenter::refreshStateOfDB.normal);
+}
+
+void tst_Cache::pagesBeforeAFailedOneAreKept()
+{
+    HouseMessage_DataSqlTable o;
+    QVERIFY(o.ensureTable());
+    {
+        QSqlQuery trig(o.database(BaseSqlObject::CompanyDB));
+        QVERIFY(trig.exec(QStringLiteral("create trigger refuse_666 before insert on house when new.id = 666 "
+                                         "begin select raise(abort, 'refused'); end")));
+    }
+    m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
+    // Pages 1 and 2 land; page 3 is refused by the database half-way.
+    m_server.on(QStringLiteral("app/synchousebook"), [this](const FakeServer::Request &r) {
+        const int n = QUrlQuery(r.query).queryItemValue(QStringLiteral("pageindex")).toInt();
+        const QString stamp = QStringLiteral("2024/02/%1 10:00:00").arg(n, 2, 10, QLatin1Char('0'));
+        if (n == 3)
+            return FakeServer::envelope(page({5, 666}, stamp, true));
+        return FakeServer::envelope(page({2 * n - 1, 2 * n}, stamp, n < 4));
+    });
+    QSignalSpy success(&o, &BaseSqlObject::loadDataSuccess);
+    QSignalSpy all(&o, &BaseSqlObject::allLoadFinish);
+    o.updataSqlData(1);
+    QVERIFY(all.wait(10000));
+    QCOMPARE(success.count(), 2);
+    QVERIFY(o.lastHouseSyncFailed());
+    QCOMPARE(m_server.count(QStringLiteral("app/synchousebook")), 3);
+    // Another connection sees the first two pages and their stamp.
+    o.removeAllConnect();
+    HouseMessage_DataSqlTable after;
+    QCOMPARE(houseCount(after), 4);
+    QCOMPARE(after.getHouse(5).id, 0);
+    CompanySQLConfig_DataSqltable cfg;
+    QCOMPARE(cfg.getData().value(QStringLiteral("lastupdatatime")).toString(), QStringLiteral("2024/02/02 10:00:00"));
+
+    // The next sync resumes after page 2.
+    {
+        QSqlQuery drop(after.database(BaseSqlObject::CompanyDB));
+        QVERIFY(drop.exec(QStringLiteral("drop trigger refuse_666")));
+    }
+    m_server.clearRequests();
+    QSignalSpy again(&after, &BaseSqlObject::allLoadFinish);
+    after.updataSqlData(1);
+    QVERIFY(again.wait(10000));
+    QVERIFY(!after.lastHouseSyncFailed());
+    const auto reqs = m_server.requestsTo(QStringLiteral("app/synchousebook"));
+    QCOMPARE(lasttimeOf(reqs.at(0)), QStringLiteral("2024/02/02 10:00:00"));
+    QCOMPARE(houseCount(after), 4 + 2 + 2); // pages 3 (5, 666) and 4 (7, 8)
 }
 
 void tst_Cache::runningSyncBlocksSecondOne()

@@ -32,8 +32,7 @@
 
 namespace {
 
-// Replies above this size are read whole by the request object before a
-// page sees them.
+// Replies above this size have their busiest moment logged.
 constexpr int kBigReply = 4 * 1024 * 1024;
 
 qint64 busyLimitMs()
@@ -222,9 +221,6 @@ private slots:
         m_session.begin(true, QStringLiteral("[]"), QString());
         DataCenter::CompanyID = QStringLiteral("1001");
 
-        // Replies of several megabytes are read whole by the request object
-        // on the GUI thread; what the page itself does with such data is
-        // measured by pageHandlerIsQuick.
         const bool bigReply = k.reply(hostile::endpoint(endpoint), m_picture).body.size() > kBigReply;
 
         OpenWatch watch(m_picture);
@@ -249,10 +245,9 @@ private slots:
         QVERIFY2(probe.alerts().size() <= 1, qPrintable(probe.alertTexts().join(QStringLiteral(" | ")).left(300)));
         if (bigReply)
             qInfo("reply of more than %d bytes: GUI thread busy for %lld ms at most", kBigReply, heart.worstBusyMs());
-        else
-            QVERIFY2(heart.worstBusyMs() <= busyLimitMs(),
-                     qPrintable(QStringLiteral("GUI thread busy for %1 ms").arg(heart.worstBusyMs())));
-        QVERIFY2(bigReply || heart.worstGapMs() <= 2000 + busyLimitMs(),
+        QVERIFY2(heart.worstBusyMs() <= busyLimitMs(),
+                 qPrintable(QStringLiteral("GUI thread busy for %1 ms").arg(heart.worstBusyMs())));
+        QVERIFY2(heart.worstGapMs() <= 2000 + busyLimitMs(),
                  qPrintable(QStringLiteral("GUI thread stalled for %1 ms").arg(heart.worstGapMs())));
         if (k.unusable && endpoint == p.primary)
             QTRY_VERIFY2(!p.message(w.get()).isEmpty(), "unusable data without a message");

@@ -12,11 +12,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using Req = FakeServer::Request;
@@ -59,6 +61,9 @@ private slots:
     void headerLineBreaksAreRefused();
     void redirectSurvivesDeleteOnFinish();
     void rawMode();
+    void largeReplies_data();
+    void largeReplies();
+    void largeReplyDroppedWhenDeleted();
 
     void downloadDefaultName();
     void downloadRefusesUnsafeNames_data();
@@ -803,6 +808,97 @@ void tst_NetRequest::rawMode()
     QCOMPARE(raw.at(0).at(0).toByteArray(), QByteArray("plain body"));
     QCOMPARE(fail.count(), 0);
     QCOMPARE(req.rawReply(), QStringLiteral("plain body"));
+}
+
+// Replies of some size are parsed off the GUI thread; callers see the same
+// signals in the same order as for a small one.
+void tst_NetRequest::largeReplies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("alerts");
+    QJsonArray rows;
+    for (int i = 0; i < 40000; ++i)
+        rows.append(QJsonObject{{"id", i}, {"name", QStringLiteral("员工%1").arg(i)}});
+    const QString longText(600 * 1024, QLatin1Char('x'));
+    QTest::newRow("success") << FakeServer::envelope(rows).body << 200 << 0;
+    QTest::newRow("refused") << FakeServer::envelope(rows, 405, QStringLiteral("没有权限操作")).body << 405 << 1;
+    QTest::newRow("not json") << (QByteArray("<html>") + longText.toUtf8() + "</html>") << 0 << 0;
+    QTest::newRow("object moved") << (QByteArray("<html>Object moved <a href=\"/x/moved-big\">here</a>") +
+                                      longText.toUtf8())
+                                  << 0 << 0;
+}
+
+void tst_NetRequest::largeReplies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, code);
+    QFETCH(int, alerts);
+    QVERIFY(body.size() > 512 * 1024);
+    AlertCatcher caught;
+    m_server.on(QStringLiteral("x/big"), FakeServer::raw(body, 200, "application/json"));
+    m_server.on(QStringLiteral("x/moved-big"), FakeServer::envelope(QStringLiteral("after move")));
+    NetRequestObjecet req;
+    bool sawDecoding = false;
+    connect(req.manager(), &QNetworkAccessManager::finished, this,
+            [&](QNetworkReply *) { sawDecoding = sawDecoding || req.isDecoding(); });
+    QStringList order;
+    QJsonValue got;
+    connect(&req, &NetRequestObjecet::loadSuccess, this, [&](const QJsonValue &v) {
+        order << QStringLiteral("success");
+        got = v;
+    });
+    connect(&req, &NetRequestObjecet::loadFail, this, [&](int c) { order << QStringLiteral("fail %1").arg(c); });
+    connect(&req, &NetRequestObjecet::loadFinish, this, [&] { order << QStringLiteral("finish"); });
+    req.postForm(url(QStringLiteral("x/big")), {});
+    QTRY_VERIFY(order.contains(QStringLiteral("finish")));
+    QVERIFY(sawDecoding);
+    QVERIFY(!req.isDecoding());
+    if (code == 200) {
+        QCOMPARE(order, (QStringList{"success", "finish"}));
+        QCOMPARE(got.toArray().size(), 40000);
+        QCOMPARE(got.toArray().at(39999).toObject().value("name").toString(), QStringLiteral("员工39999"));
+    } else {
+        QCOMPARE(order.mid(0, 2), (QStringList{QStringLiteral("fail %1").arg(code), "finish"}));
+    }
+    if (QTest::currentDataTag() == QByteArray("object moved")) {
+        // The page names where the call went: it is sent there once.
+        QTRY_COMPARE(order.size(), 4);
+        QCOMPARE(order.mid(2), (QStringList{"success", "finish"}));
+        QCOMPARE(got.toString(), QStringLiteral("after move"));
+        QCOMPARE(m_server.count(QStringLiteral("x/moved-big")), 1);
+    }
+    QTest::qWait(100);
+    QCOMPARE(caught.alerts().size(), alerts);
+    QCOMPARE(req.rawReply().size() > 0, true);
+}
+
+void tst_NetRequest::largeReplyDroppedWhenDeleted()
+{
+    QJsonArray rows;
+    for (int i = 0; i < 60000; ++i)
+        rows.append(QStringLiteral("行%1").arg(i));
+    m_server.on(QStringLiteral("x/big"), FakeServer::envelope(rows));
+    // The pool is kept busy so that the object is surely gone before its
+    // reply is parsed.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore hold;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&hold] { hold.acquire(); });
+    auto *req = new NetRequestObjecet(nullptr);
+    int signalsAfter = 0;
+    bool decoding = false;
+    connect(req, &NetRequestObjecet::loadSuccess, this, [&] { ++signalsAfter; });
+    connect(req, &NetRequestObjecet::loadFinish, this, [&] { ++signalsAfter; });
+    connect(req->manager(), &QNetworkAccessManager::finished, this,
+            [&](QNetworkReply *) { decoding = req->isDecoding(); });
+    req->postForm(url(QStringLiteral("x/big")), {});
+    QTRY_VERIFY(decoding);
+    delete req;
+    hold.release(pool->maxThreadCount());
+    QVERIFY(pool->waitForDone(10000));
+    QTest::qWait(100);
+    QCOMPARE(signalsAfter, 0);
 }
 
 void tst_NetRequest::downloadDefaultName()
