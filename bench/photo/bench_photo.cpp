@@ -287,14 +287,14 @@ int main(int argc, char **argv)
         row(kind + QStringLiteral(": time vs convert (same steps)"), QStringLiteral("%1 ms").arg(ma, 0, 'f', 0),
             QStringLiteral("%1 ms").arg(mb, 0, 'f', 0), QString::number(ma / mb, 'f', 2), "<= 1.00");
         row(QStringLiteral("  spread over %1 runs").arg(runs), spread(a.ms), spread(b.ms), QString(), "");
-        row(kind + QStringLiteral(": PSNR vs convert (same steps)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 2),
-            QStringLiteral("%1 dB").arg(pb, 0, 'f', 2), QString::number(pa - pb, 'f', 2), ">= 0 dB difference");
+        row(kind + QStringLiteral(": PSNR vs convert (same steps)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 3),
+            QStringLiteral("%1 dB").arg(pb, 0, 'f', 3), QString::number(pa - pb, 'f', 3), ">= 0 dB difference");
         row(kind + QStringLiteral(": output"), info(ours), info(steps), QString(), "<= 204800 B");
         row(kind + QStringLiteral(": time vs convert (same limit)"), QStringLiteral("%1 ms").arg(ma, 0, 'f', 0),
             QStringLiteral("%1 ms").arg(mc, 0, 'f', 0), QString::number(ma / mc, 'f', 2), "(reference)");
         row(QStringLiteral("  spread over %1 runs").arg(runs), spread(a.ms), spread(c.ms), QString(), "");
-        row(kind + QStringLiteral(": PSNR vs convert (same limit)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 2),
-            QStringLiteral("%1 dB").arg(pc, 0, 'f', 2), QString::number(pa - pc, 'f', 2), "(reference)");
+        row(kind + QStringLiteral(": PSNR vs convert (same limit)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 3),
+            QStringLiteral("%1 dB").arg(pc, 0, 'f', 3), QString::number(pa - pc, 'f', 3), "(reference)");
         row(kind + QStringLiteral(": output (same limit)"), info(ours), info(limit), QString(), "");
         row(kind + QStringLiteral(": peak memory"), QStringLiteral("%1 MB").arg(a.rssKb / 1024.0, 0, 'f', 1),
             QStringLiteral("%1 MB").arg(b.rssKb / 1024.0, 0, 'f', 1),

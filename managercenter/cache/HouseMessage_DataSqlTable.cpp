@@ -788,7 +788,9 @@ HouseMessage_DataSqlTable::Where HouseMessage_DataSqlTable::buildWhere(const Que
     add(QStringLiteral("(cityid = ?)"), {number(q.cityId)});
     add(QStringLiteral("(companyid = ? or companyid = 0)"), {number(q.companyId)});
     add(QStringLiteral("(isdel = 0)"));
-    add(QStringLiteral("(phonerange like ?%1 or length(realuserphone) = 0)").arg(kEscape), {likeAny(q.userPhone)});
+    // The cheap test first: most records carry no owner phone to guard, and
+    // a count tests this on every row it passes.
+    add(QStringLiteral("(length(realuserphone) = 0 or phonerange like ?%1)").arg(kEscape), {likeAny(q.userPhone)});
 
     auto ownHouses = [&]() {
         QStringList parts{QStringLiteral("userphone = ?")};

@@ -234,9 +234,6 @@ void PhotoCompression::startCompression()
     QSize box;
     if (stored.isValid()) {
         box = fitBox(w, h, m_targetSize);
-        // Decode straight at the box size: the JPEG decoder then scales in
-        // the DCT and smooths the rest, which is far cheaper than decoding
-        // every pixel of a camera picture first.
         // Decode at the smallest size the JPEG decoder reaches in the DCT
         // (1/2, 1/4, 1/8) that still covers the box; the rest is filtered
         // below. Far cheaper than decoding every pixel of a camera picture.
