@@ -662,8 +662,8 @@ int main(int argc, char **argv)
         "<= 150 ms");
     row("queries: worst GUI event-loop gap", QStringLiteral("%1 ms").arg(queryGap), QString(), QString(),
         "(machine's share included)");
-    row("queries: GUI thread's own CPU between two ticks", QStringLiteral("%1 ms").arg(queryBusy, 0, 'f', 1),
-        QString(), QString(), "< 20 ms");
+    row("queries: GUI thread's own CPU between two ticks", QStringLiteral("%1 ms").arg(queryBusy, 0, 'f', 1), QString(),
+        QString(), "< 20 ms");
     std::printf("rows per list page identical with and without the new indexes: %s\n", identical ? "yes" : "NO");
 
     for (const char *s : {"", "-wal", "-shm"})
