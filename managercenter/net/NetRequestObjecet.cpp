@@ -429,8 +429,11 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         noteNetworkError(reply);
         reportFailure(0, transferErrorText(reply));
+    } else if (m_rawBytes = reply->readAll(); isCutShort(reply, m_rawBytes)) {
+        m_message = QStringLiteral("网络连接中断，数据接收不完整");
+        m_rawBytes = m_message.toUtf8();
+        reportFailure(0, m_message);
     } else {
-        m_rawBytes = reply->readAll();
         if (!m_rawMode && m_rawBytes.size() > kParseOnWorkerBytes) {
             decodeOnWorker(reply);
             return;
@@ -438,6 +441,19 @@ void NetRequestObjecet::loadResult(QNetworkReply *reply)
         handleEnvelope(m_rawMode ? Envelope() : decodeEnvelope(m_rawBytes), EnvelopeMode::Request);
     }
     endReply(reply);
+}
+
+bool NetRequestObjecet::isCutShort(QNetworkReply *reply, const QByteArray &bytes)
+{
+    // A connection closed before the announced length arrived is not always
+    // reported as an error; half an envelope must not pass for a reply. A
+    // compressed body is announced by its compressed size, so only plain
+    // bodies are measured.
+    if (!reply->rawHeader("Content-Encoding").isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok && announced > bytes.size();
 }
 
 void NetRequestObjecet::decodeOnWorker(QNetworkReply *reply)

@@ -184,6 +184,8 @@ private:
     void refuseLater(const QString &reason);
     QNetworkReply *send(const QNetworkRequest &req, int method, const QByteArray &body);
     void handleEnvelope(const Envelope &env, EnvelopeMode mode);
+    // True when the body is shorter than the length the reply announced.
+    static bool isCutShort(QNetworkReply *reply, const QByteArray &bytes);
     // Parses the reply on a pool thread, then reports it as loadResult does.
     void decodeOnWorker(QNetworkReply *reply);
     // loadFinish(), then the reply's and (after a redirect) our own deletion.
