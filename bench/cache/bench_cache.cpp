@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -73,6 +74,16 @@ long statusKb(const char *key)
     return -1;
 }
 
+// User-space CPU time of the calling thread: the module's own code, without
+// the kernel work (loopback network interrupts among it) charged to the
+// thread that happened to be running.
+qint64 threadUserNs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return qint64(ru.ru_utime.tv_sec) * 1000000000 + qint64(ru.ru_utime.tv_usec) * 1000;
+}
+
 qint64 threadCpuNs()
 {
     timespec ts{};
@@ -88,8 +99,10 @@ struct LoopWatch
 {
     QElapsedTimer wall;
     qint64 lastCpu = 0;
+    qint64 lastUser = 0;
     qint64 worstGapMs = 0;
     qint64 worstBusyNs = 0;
+    qint64 worstUserNs = 0;
     QTimer tick;
 
     LoopWatch()
@@ -100,16 +113,21 @@ struct LoopWatch
             const qint64 cpu = threadCpuNs();
             worstBusyNs = qMax(worstBusyNs, cpu - lastCpu);
             lastCpu = cpu;
+            const qint64 user = threadUserNs();
+            worstUserNs = qMax(worstUserNs, user - lastUser);
+            lastUser = user;
         });
     }
     void start()
     {
         wall.start();
         lastCpu = threadCpuNs();
+        lastUser = threadUserNs();
         tick.start();
     }
     void stop() { tick.stop(); }
     double worstBusyMs() const { return worstBusyNs / 1e6; }
+    double worstUserMs() const { return worstUserNs / 1e6; }
 };
 
 // Resets the peak counter to the current resident size.
@@ -542,6 +560,8 @@ int main(int argc, char **argv)
         QString(), "< 20 ms (baseline: idle loop beside the baseline's thread)");
     row("sync: GUI thread's own CPU between two ticks", QStringLiteral("%1 ms").arg(watch.worstBusyMs(), 0, 'f', 1),
         QString(), QString(), "< 20 ms");
+    row("  the same, user space only", QStringLiteral("%1 ms").arg(watch.worstUserMs(), 0, 'f', 1), QString(),
+        QString(), "(without kernel work charged to the thread)");
     std::printf("reply bytes: %.1f MB; records stored: %d of %d; sync failed: %s\n", replyBytes / 1048576.0, stored,
                 syncCount, store.lastHouseSyncFailed() ? "yes" : "no");
     // The wall-clock gap is printed beside the idle loop's for judgement;
