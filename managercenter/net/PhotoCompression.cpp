@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTransform>
 
 #include <algorithm>
@@ -165,6 +166,16 @@ static QImage lanczosScaled(const QImage &source, const QSize &size)
     return dst;
 }
 
+// Huffman tables fitted to the picture: the same pixels in fewer bytes, so
+// more pictures fit the limit at the first quality.
+static bool saveJpeg(const QImage &image, const QString &path, int quality)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(quality);
+    writer.setOptimizedWrite(true);
+    return writer.write(image);
+}
+
 static bool swapsSides(QImageIOHandler::Transformations t)
 {
     return t.testFlag(QImageIOHandler::TransformationRotate90);
@@ -284,7 +295,7 @@ void PhotoCompression::startCompression()
     }
 
     const QString out = chooseOutputPath();
-    if (!image.save(out, "JPEG")) {
+    if (!saveJpeg(image, out, -1)) {
         if (m_outputPath.isEmpty())
             QFile::remove(out); // the empty file that reserved the name
         finish(m_sourcePath);
@@ -293,7 +304,7 @@ void PhotoCompression::startCompression()
 
     int q = 50;
     while (QFileInfo(out).size() > m_byteLimit && !m_stopped) {
-        image.save(out, "JPEG", q);
+        saveJpeg(image, out, q);
         if (q < 40) {
             if (divisor > 5.0)
                 break;
