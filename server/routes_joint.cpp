@@ -2,6 +2,7 @@
 // job changes across the alliance, invitations, and the demo alliance.
 #include "DemoData.h"
 #include "JointSale.h"
+#include "OrgRecords.h"
 #include "ServerCore.h"
 
 #include <QDateTime>
@@ -11,6 +12,10 @@
 #include <httplib.h>
 
 namespace {
+
+using orgrecords::deptOfCompany;
+using orgrecords::deptRecord;
+using orgrecords::staffRow;
 
 constexpr int kLeadId = 1002;
 constexpr int kPartnerId = 1003;
@@ -63,37 +68,10 @@ bool mayView(ServerContext &ctx, const Session &s, qint64 company, httplib::Resp
     return true;
 }
 
-QString statusName(int status)
-{
-    switch (status) {
-    case 0:
-        return QStringLiteral("已加入");
-    case 1:
-        return QStringLiteral("待审核");
-    default:
-        return QStringLiteral("未加入");
-    }
-}
-
 int staffCount(Db &db, qint64 company)
 {
     return db.value(QStringLiteral("SELECT COUNT(*) FROM staff WHERE company_id = ? AND status = 0"), {company})
         .toInt();
-}
-
-QJsonObject deptRecord(const QVariantMap &d)
-{
-    const QVariant lng = d.value(QStringLiteral("lng"));
-    const QVariant lat = d.value(QStringLiteral("lat"));
-    return QJsonObject{
-        {QStringLiteral("memberCount"), d.value(QStringLiteral("members")).toInt()},
-        {QStringLiteral("name"), d.value(QStringLiteral("name")).toString()},
-        {QStringLiteral("superId"), d.value(QStringLiteral("parent_id")).toInt()},
-        {QStringLiteral("companyid"), d.value(QStringLiteral("company_id")).toInt()},
-        {QStringLiteral("deptId"), d.value(QStringLiteral("id")).toInt()},
-        {QStringLiteral("hasSubDept"), d.value(QStringLiteral("subs")).toInt() > 0},
-        {QStringLiteral("longitude"), lng.isNull() ? QString() : QString::number(lng.toDouble(), 'f', 6)},
-        {QStringLiteral("latitude"), lat.isNull() ? QString() : QString::number(lat.toDouble(), 'f', 6)}};
 }
 
 const char *kStaffSelect = "SELECT s.id, s.yonghuid, s.company_id, s.name, s.phone, s.status, s.is_manager, "
@@ -101,31 +79,6 @@ const char *kStaffSelect = "SELECT s.id, s.yonghuid, s.company_id, s.name, s.pho
                            "s.city_id, c.name AS cityname, d.name AS storename, j.name AS jobname FROM staff s "
                            "LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN departments d ON d.id = s.main_dept_id "
                            "LEFT JOIN jobs j ON j.id = s.job_id ";
-
-QJsonObject staffRow(const QVariantMap &r)
-{
-    const int status = r.value(QStringLiteral("status")).toInt();
-    return QJsonObject{{QStringLiteral("companyid"), r.value(QStringLiteral("company_id")).toInt()},
-                       {QStringLiteral("staffid"), r.value(QStringLiteral("id")).toInt()},
-                       {QStringLiteral("userid"), r.value(QStringLiteral("yonghuid")).toInt()},
-                       {QStringLiteral("cityname"), r.value(QStringLiteral("cityname")).toString()},
-                       {QStringLiteral("name"), r.value(QStringLiteral("name")).toString()},
-                       {QStringLiteral("phone"), r.value(QStringLiteral("phone")).toString()},
-                       {QStringLiteral("storeid"), r.value(QStringLiteral("main_dept_id")).toInt()},
-                       {QStringLiteral("storename"), r.value(QStringLiteral("storename")).toString()},
-                       {QStringLiteral("job"), r.value(QStringLiteral("jobname")).toString()},
-                       {QStringLiteral("pcstatus"), status == 0},
-                       {QStringLiteral("mobilestatus"), status == 0},
-                       {QStringLiteral("statusname"), statusName(status)},
-                       {QStringLiteral("isboss"), r.value(QStringLiteral("is_manager")).toInt() == 1},
-                       {QStringLiteral("apply"), status == 1}};
-}
-
-bool deptOfCompany(Db &db, qint64 company, qint64 dept)
-{
-    return db.value(QStringLiteral("SELECT COUNT(*) FROM departments WHERE id = ? AND company_id = ?"), {dept, company})
-               .toInt() > 0;
-}
 
 // A company's own top level is asked for as -1 or as the company item's id
 // (-companyid) under which the joint tree shows it.
