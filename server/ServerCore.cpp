@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -344,6 +345,17 @@ static void send(httplib::Response &res, int code, const QString &message, const
 void ok(httplib::Response &res, const QJsonValue &data, const QString &message)
 {
     send(res, 200, message, data);
+}
+
+void sendFile(httplib::Response &res, const QString &path, const char *contentType)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    res.set_content(bytes.constData(), size_t(bytes.size()), contentType);
 }
 
 void fail(httplib::Response &res, int code, const QString &message)

@@ -92,6 +92,8 @@ Session session(ServerContext &ctx, const httplib::Request &req);
 // Envelope replies.
 void ok(httplib::Response &res, const QJsonValue &data = QJsonValue::Null, const QString &message = QString());
 void fail(httplib::Response &res, int code, const QString &message);
+// The file's bytes with contentType, or a bare 404 when it cannot be read.
+void sendFile(httplib::Response &res, const QString &path, const char *contentType);
 // Replies 400 "lost login" and returns false when there is no session.
 bool requireSession(ServerContext &ctx, const httplib::Request &req, httplib::Response &res, Session &s);
 QJsonValue toJson(const QVariant &v);

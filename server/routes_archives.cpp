@@ -678,13 +678,7 @@ void routes(ServerContext &ctx)
                 res.status = 404;
                 return;
             }
-            QFile f(assetDir(ctx) + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::ReadOnly)) {
-                res.status = 404;
-                return;
-            }
-            const QByteArray bytes = f.readAll();
-            res.set_content(bytes.constData(), size_t(bytes.size()), "image/png");
+            api::sendFile(res, assetDir(ctx) + QLatin1Char('/') + name, "image/png");
         });
 }
 KV_SERVER_ROUTES(routes)

@@ -478,13 +478,7 @@ static void routesHome(ServerContext &ctx)
                 return;
             }
         }
-        QFile f(assetDir(ctx) + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            res.status = 404;
-            return;
-        }
-        const QByteArray data = f.readAll();
-        res.set_content(data.constData(), size_t(data.size()), "image/png");
+        api::sendFile(res, assetDir(ctx) + QLatin1Char('/') + name, "image/png");
     });
 
     ctx.http->Post("/tongyong/managerbanner", [&ctx](const httplib::Request &req, httplib::Response &res) {

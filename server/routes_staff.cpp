@@ -6,6 +6,7 @@
 // Staff are named by their staff id ("staffid", "id") or their user id
 // ("userid", the yonghuid); people chosen in the chooser come as user ids.
 #include "DemoData.h"
+#include "OrgRecords.h"
 #include "ServerCore.h"
 
 #include <QDate>
@@ -63,16 +64,7 @@ QString compact(const QJsonObject &o)
 
 QString statusName(int status)
 {
-    switch (status) {
-    case 0:
-        return QStringLiteral("已加入");
-    case 1:
-        return QStringLiteral("待审核");
-    case kStatusRemoved:
-        return QStringLiteral("已离职");
-    default:
-        return QStringLiteral("未加入");
-    }
+    return status == kStatusRemoved ? QStringLiteral("已离职") : orgrecords::statusName(status);
 }
 
 void logEntry(Db &db, const Session &s, int type, const QString &action, int itemType, qint64 itemId,

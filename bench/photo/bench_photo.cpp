@@ -284,18 +284,23 @@ int main(int argc, char **argv)
                             q << QString::number(v);
                         return q.join(QLatin1Char(','));
                     }()));
-        row(kind + QStringLiteral(": time vs convert (same steps)"), QStringLiteral("%1 ms").arg(ma, 0, 'f', 0),
-            QStringLiteral("%1 ms").arg(mb, 0, 'f', 0), QString::number(ma / mb, 'f', 2), "<= 1.00");
-        row(QStringLiteral("  spread over %1 runs").arg(runs), spread(a.ms), spread(b.ms), QString(), "");
-        row(kind + QStringLiteral(": PSNR vs convert (same steps)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 3),
-            QStringLiteral("%1 dB").arg(pb, 0, 'f', 3), QString::number(pa - pb, 'f', 3), ">= 0 dB difference");
-        row(kind + QStringLiteral(": output"), info(ours), info(steps), QString(), "<= 204800 B");
-        row(kind + QStringLiteral(": time vs convert (same limit)"), QStringLiteral("%1 ms").arg(ma, 0, 'f', 0),
-            QStringLiteral("%1 ms").arg(mc, 0, 'f', 0), QString::number(ma / mc, 'f', 2), "(reference)");
-        row(QStringLiteral("  spread over %1 runs").arg(runs), spread(a.ms), spread(c.ms), QString(), "");
-        row(kind + QStringLiteral(": PSNR vs convert (same limit)"), QStringLiteral("%1 dB").arg(pa, 0, 'f', 3),
-            QStringLiteral("%1 dB").arg(pc, 0, 'f', 3), QString::number(pa - pc, 'f', 3), "(reference)");
-        row(kind + QStringLiteral(": output (same limit)"), info(ours), info(limit), QString(), "");
+        // One block per peer: time with its spread, PSNR, output.
+        auto compare = [&](const char *peer, const Side &side, double ms, double psnrPeer, const QString &path,
+                           const char *timeTarget, const char *psnrTarget, const QString &outputLabel,
+                           const char *outputTarget) {
+            row(kind + QStringLiteral(": time vs convert (%1)").arg(QLatin1String(peer)),
+                QStringLiteral("%1 ms").arg(ma, 0, 'f', 0), QStringLiteral("%1 ms").arg(ms, 0, 'f', 0),
+                QString::number(ma / ms, 'f', 2), timeTarget);
+            row(QStringLiteral("  spread over %1 runs").arg(runs), spread(a.ms), spread(side.ms), QString(), "");
+            row(kind + QStringLiteral(": PSNR vs convert (%1)").arg(QLatin1String(peer)),
+                QStringLiteral("%1 dB").arg(pa, 0, 'f', 3), QStringLiteral("%1 dB").arg(psnrPeer, 0, 'f', 3),
+                QString::number(pa - psnrPeer, 'f', 3), psnrTarget);
+            row(kind + outputLabel, info(ours), info(path), QString(), outputTarget);
+        };
+        compare("same steps", b, mb, pb, steps, "<= 1.00", ">= 0 dB difference", QStringLiteral(": output"),
+                "<= 204800 B");
+        compare("same limit", c, mc, pc, limit, "(reference)", "(reference)", QStringLiteral(": output (same limit)"),
+                "");
         row(kind + QStringLiteral(": peak memory"), QStringLiteral("%1 MB").arg(a.rssKb / 1024.0, 0, 'f', 1),
             QStringLiteral("%1 MB").arg(b.rssKb / 1024.0, 0, 'f', 1),
             QString::number(double(a.rssKb) / b.rssKb, 'f', 2), "");

@@ -458,6 +458,16 @@ static int houseCount(BaseSqlObject &o)
     return q.exec(QStringLiteral("select count(*) from house")) && q.next() ? q.value(0).toInt() : -1;
 }
 
+// The database refuses to store house 666 (or, with refuse false, no
+// longer does).
+static bool refuseHouse666(HouseMessage_DataSqlTable &o, bool refuse = true)
+{
+    QSqlQuery q(o.database(BaseSqlObject::CompanyDB));
+    return q.exec(refuse ? QStringLiteral("create trigger refuse_666 before insert on house when new.id = 666 "
+                                          "begin select raise(abort, 'refused'); end")
+                         : QStringLiteral("drop trigger refuse_666"));
+}
+
 static QString lasttimeOf(const FakeServer::Request &r)
 {
     return QUrlQuery(r.query).queryItemValue(QStringLiteral("lasttime"), QUrl::FullyDecoded);
@@ -549,9 +559,7 @@ void tst_Cache::pageLandsWholeOrNotAtAll()
 {
     HouseMessage_DataSqlTable o;
     QVERIFY(o.ensureTable());
-    QSqlQuery trig(o.database(BaseSqlObject::CompanyDB));
-    QVERIFY(trig.exec(QStringLiteral("create trigger refuse_666 before insert on house when new.id = 666 "
-                                     "begin select raise(abort, 'refused'); end")));
+    QVERIFY(refuseHouse666(o));
     m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
     m_server.on(QStringLiteral("app/synchousebook"),
                 FakeServer::envelope(
@@ -577,11 +585,7 @@ void tst_Cache::pagesBeforeAFailedOneAreKept()
 {
     HouseMessage_DataSqlTable o;
     QVERIFY(o.ensureTable());
-    {
-        QSqlQuery trig(o.database(BaseSqlObject::CompanyDB));
-        QVERIFY(trig.exec(QStringLiteral("create trigger refuse_666 before insert on house when new.id = 666 "
-                                         "begin select raise(abort, 'refused'); end")));
-    }
+    QVERIFY(refuseHouse666(o));
     m_server.on(QStringLiteral("hbook/checkhousedb"), FakeServer::envelope(QString()));
     // Pages 1 and 2 land; page 3 is refused by the database half-way.
     m_server.on(QStringLiteral("app/synchousebook"), [this](const FakeServer::Request &r) {
@@ -607,10 +611,7 @@ void tst_Cache::pagesBeforeAFailedOneAreKept()
     QCOMPARE(cfg.getData().value(QStringLiteral("lastupdatatime")).toString(), QStringLiteral("2024/02/02 10:00:00"));
 
     // The next sync resumes after page 2.
-    {
-        QSqlQuery drop(after.database(BaseSqlObject::CompanyDB));
-        QVERIFY(drop.exec(QStringLiteral("drop trigger refuse_666")));
-    }
+    QVERIFY(refuseHouse666(after, false));
     m_server.clearRequests();
     QSignalSpy again(&after, &BaseSqlObject::allLoadFinish);
     after.updataSqlData(1);
