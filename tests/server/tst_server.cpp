@@ -323,6 +323,20 @@ void TestServer::attacks_data()
     QTest::newRow("upload over its limit")
         << "manager"
         << "app/upphoto" << QByteArray() << multipart << 413 << 413 << qint64(21 << 20);
+    // The organization, computer, staff and joint-sale endpoints: nothing
+    // without a session, and a cookie alone does not make one.
+    for (const char *e :
+         {"omp/emp/accountCount", "omp/dept/get_sub_depts", "omp/emp/dept_staff", "omp/emp/dept_staff_search",
+          "omp/dept/DepartmentExport", "workcenter/addstaff", "omp/dept/Add", "omp/dept/edit",
+          "workcenter/authmenulist", "workcenter/setauth", "omp/base/pcauthposts", "workcenter/authbind",
+          "workcenter/authdelete", "workcenter/UpdateRemark", "omp/emp/dept_staff_detail", "omp/emp/handover_count",
+          "omp/emp/save_staff", "omp/emp/selectdept", "workcenter/resetpassword", "omp/emp/zhuan_bumen",
+          "workcenter/newDelStaff", "omp/dept/dept_detail", "omp/dept/delete", "lmai/dept/get_sub_depts",
+          "omp/emp/redovov_dept_staff", "omp/emp/redovov_staff_detail", "lmai/company/invite",
+          "lmai/company/invite_accept"}) {
+        for (const char *who : {"none", "cookie"})
+            QTest::addRow("%s, %s", e, who) << who << e << QByteArray() << form << 200 << 400 << qint64(0);
+    }
     QTest::newRow("upload route past its limit, no session")
         << "none"
         << "app/upphoto" << QByteArray() << form << 413 << 413 << qint64(30 << 20);
